@@ -1,0 +1,64 @@
+// What a search engine of the exact solver shares with the program around it: the instance, the best
+// checked model so far (the upper bound), the proven lower bound, and the request to stop.
+//
+// Engines never print anything themselves; they offer models to the incumbent (which checks them) and raise
+// the lower bound. The program alone decides what to print, and claims an optimum only when the lower bound
+// has met the cost of a checked model.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "maxsat_core/checker.h"
+#include "maxsat_core/instance.h"
+
+namespace molvane {
+
+using maxsat::Assignment;
+using maxsat::Cost;
+using maxsat::Instance;
+
+// The best model found so far; only models that pass the checker are ever kept.
+class Incumbent {
+ public:
+  explicit Incumbent(const Instance& instance) : instance_(instance) {}
+
+  // Checks `model`; keeps it when every hard clause holds and it is cheaper than the current best.
+  // Returns true when it became the new best.
+  bool offer(const Assignment& model);
+
+  bool has_model() const { return model_.has_value(); }
+  const Assignment& model() const { return *model_; }
+  Cost cost() const { return cost_; }  // meaningful only when has_model()
+
+  // Called after every improvement (the program prints `o` and the bounds from it).
+  std::function<void(Cost)> on_improvement;
+
+ private:
+  const Instance& instance_;
+  std::optional<Assignment> model_;
+  Cost cost_ = 0;
+};
+
+struct SearchContext {
+  const Instance& instance;
+  Incumbent& incumbent;
+  const std::atomic<bool>& stop_requested;  // set by SIGINT / SIGTERM: return as soon as possible
+  Cost lower_bound = 0;                     // proven: no model costs less
+  std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
+
+  // Raises the lower bound (never lowers it) and reports the bounds.
+  void raise_lower_bound(Cost bound);
+  bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
+};
+
+enum class EngineResult {
+  optimum_proved,     // lower bound == incumbent cost (the incumbent holds an optimal model)
+  hard_unsatisfiable, // the hard clauses alone have no model
+  interrupted,        // stop was requested
+  gave_up,            // the engine stopped without a proof (limit reached, or an internal check failed)
+};
+
+}  // namespace molvane

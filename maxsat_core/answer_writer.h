@@ -1,0 +1,30 @@
+// The answer lines of the MaxSAT-evaluation convention, formatted in one place:
+// `o COST`, one `s` line, and the `v` line (0/1 string for modern input, literal list for classic input).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "instance.h"
+
+namespace maxsat {
+
+enum class Status { optimum, satisfiable, unsatisfiable, unknown };
+
+// "OPTIMUM FOUND", "SATISFIABLE", "UNSATISFIABLE", "UNKNOWN".
+std::string_view status_text(Status status);
+
+// 30, 10, 20, 0: the exit codes that go with the `s` line.
+int exit_code(Status status);
+
+std::string cost_line(Cost cost);  // "o COST\n"
+std::string model_line(const Instance& instance, const Assignment& model);  // "v ...\n", linear time
+
+// The final answer as one string, so that it can go out in one write:
+// with a model: "o COST\ns STATUS\nv ...\n"; without: "s STATUS\n".
+std::string final_answer(const Instance& instance, Status status, const Assignment* model, Cost cost);
+
+// Writes all of `text` to a file descriptor, retrying on EINTR and short writes. Returns false on error.
+bool write_fully(int fd, std::string_view text);
+
+}  // namespace maxsat

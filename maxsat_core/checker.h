@@ -1,0 +1,20 @@
+// Checking an assignment against an instance: nothing is printed as a model before it passes here.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "instance.h"
+
+namespace maxsat {
+
+struct Evaluation {
+  bool hard_satisfied = false;               // every hard clause holds
+  std::optional<std::size_t> violated_hard;  // index of the first hard clause that does not
+  Cost cost = 0;                             // sum of the weights of falsified soft clauses
+};
+
+// `model` must have num_vars + 1 entries; a shorter one is treated as not satisfying anything (hard fails).
+Evaluation evaluate(const Instance& instance, const Assignment& model);
+
+}  // namespace maxsat
