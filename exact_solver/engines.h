@@ -1,0 +1,18 @@
+// The search engines of the exact solver. Each works on a SearchContext: it offers every model it finds to
+// the incumbent, raises the proven lower bound, and returns how it ended.
+#pragma once
+
+#include "search_context.h"
+
+namespace molvane {
+
+// Core-guided search (OLL with incremental totalizers) on a SAT solver.
+EngineResult solve_core_guided(SearchContext& context);
+
+// Depth-first branch and bound with lower bounds from disjoint inconsistent subsets.
+EngineResult solve_branch_and_bound(SearchContext& context);
+
+// Runs the engine, or the mix of engines, best suited to the instance.
+EngineResult solve_with_best_engine(SearchContext& context);
+
+}  // namespace molvane
