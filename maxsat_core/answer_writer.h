@@ -17,7 +17,7 @@ std::string_view status_text(Status status);
 // 30, 10, 20, 0: the exit codes that go with the `s` line.
 int exit_code(Status status);
 
-std::string cost_line(Cost cost);  // "o COST\n"
+std::string cost_line(Cost cost);                                           // "o COST\n"
 std::string model_line(const Instance& instance, const Assignment& model);  // "v ...\n", linear time
 
 // The final answer as one string, so that it can go out in one write:

@@ -19,6 +19,8 @@ using Cost = unsigned __int128;
 
 inline constexpr Weight kHardWeight = UINT64_MAX;
 inline constexpr Weight kMaxSoftWeight = INT64_MAX;
+// Largest variable index: num_vars + 1 still fits an int.
+inline constexpr int kMaxVariable = INT32_MAX - 1;
 
 // How the instance was written; answers are printed in the matching convention.
 enum class Format {

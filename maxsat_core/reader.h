@@ -22,4 +22,7 @@ Instance read_instance(const std::string& path);
 // Parses already decompressed text; `name` is used in error messages.
 Instance parse_instance(std::string_view text, const std::string& name);
 
+// Like read_instance, for the bytes of a file already in memory (plain, gzip or xz).
+Instance parse_instance_data(std::string_view bytes, const std::string& name);
+
 }  // namespace maxsat

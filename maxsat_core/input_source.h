@@ -1,0 +1,39 @@
+// Byte sources for the reader: a file or a block of memory, plain or compressed (gzip, xz), recognised by
+// the first bytes rather than by the file name. Internal to the reader.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace maxsat::detail {
+
+// Raw bytes, before any decompression.
+class RawSource {
+ public:
+  virtual ~RawSource() = default;
+  // Up to `capacity` bytes into `dst`; 0 only at the end. Throws ParseError when reading fails.
+  virtual std::size_t read(char* dst, std::size_t capacity) = 0;
+  // Total size when known in advance (a regular file, a block of memory), else 0.
+  virtual std::size_t size_hint() const { return 0; }
+};
+
+std::unique_ptr<RawSource> open_file(const std::string& path);  // throws ParseError if it cannot
+std::unique_ptr<RawSource> memory_source(std::string_view bytes);
+
+// Decompressed text.
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  // Up to `capacity` bytes of text into `dst`; 0 only at the end. Throws ParseError on corrupt or truncated
+  // compressed data.
+  virtual std::size_t read(char* dst, std::size_t capacity) = 0;
+  // Size of the text when known in advance (plain input only), else 0.
+  virtual std::size_t size_hint() const { return 0; }
+};
+
+// Looks at the first bytes of `raw` and decompresses if they are a gzip or xz signature.
+std::unique_ptr<TextSource> decoded(std::unique_ptr<RawSource> raw, const std::string& name);
+
+}  // namespace maxsat::detail

@@ -1,0 +1,376 @@
+#include "maxsat_core/instance_parser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "maxsat_core/reader.h"
+
+namespace maxsat::detail {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) { return is_blank(c) || c == '\n'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_digit); }
+
+const char* token_end(const char* p, const char* end) {
+  while (p < end && !is_space(*p)) ++p;
+  return p;
+}
+
+const char* skip_blanks(const char* p, const char* end) {
+  while (p < end && is_blank(*p)) ++p;
+  return p;
+}
+
+// A token shown in an error message, cut short so that a megabyte of garbage does not become the message.
+std::string quoted(std::string_view token) {
+  constexpr std::size_t kShown = 40;
+  std::string text = "'";
+  for (char c : token.substr(0, kShown)) {
+    const bool printable = static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+    text += printable ? c : '?';
+  }
+  if (token.size() > kShown) text += "...";
+  return text + "'";
+}
+
+struct ParsedNumber {
+  bool ok = false;        // only digits
+  bool overflow = false;  // above 2^64-1
+  std::uint64_t value = 0;
+};
+
+ParsedNumber parse_unsigned(std::string_view token) {
+  ParsedNumber number;
+  if (!all_digits(token)) return number;
+  number.ok = true;
+  for (char c : token) {
+    std::uint64_t next;
+    if (__builtin_mul_overflow(number.value, 10u, &next) ||
+        __builtin_add_overflow(next, static_cast<std::uint64_t>(c - '0'), &next)) {
+      number.overflow = true;
+      return number;
+    }
+    number.value = next;
+  }
+  return number;
+}
+
+// Looks like a number, but not an integer: "1.5", "2e3".
+bool looks_fractional(std::string_view token) {
+  bool has_digit = false;
+  for (char c : token) {
+    if (is_digit(c)) {
+      has_digit = true;
+    } else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-') {
+      return false;
+    }
+  }
+  return has_digit;
+}
+
+std::vector<std::string_view> split_line(const char* p, const char* end) {
+  std::vector<std::string_view> tokens;
+  for (p = skip_blanks(p, end); p < end; p = skip_blanks(p, end)) {
+    const char* e = token_end(p, end);
+    tokens.emplace_back(p, static_cast<std::size_t>(e - p));
+    p = e;
+  }
+  return tokens;
+}
+
+bool by_variable_then_sign(int a, int b) {
+  const int va = std::abs(a), vb = std::abs(b);
+  return va != vb ? va < vb : a < b;
+}
+
+}  // namespace
+
+InstanceParser::InstanceParser(std::string name) : name_(std::move(name)) {}
+
+void InstanceParser::fail(const std::string& message) const { fail_at(line_, message); }
+
+void InstanceParser::fail_at(std::uint64_t line, const std::string& message) const {
+  throw ParseError(name_ + ":" + std::to_string(line) + ": " + message);
+}
+
+void InstanceParser::feed(std::string_view piece) {
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  bytes_seen_ += piece.size();
+  while (p < end && !stopped_) {
+    // At the start of a line.
+    p = skip_blanks(p, end);
+    if (p == end) break;
+    const char first = *p;
+    if (first == '\n') {
+      ++line_;
+      ++p;
+      continue;
+    }
+    if (first == 'c') {
+      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      p = nl ? static_cast<const char*>(nl) : end;
+      continue;
+    }
+    if (first == 'p') {
+      parse_header_line(p, end);
+      continue;
+    }
+    if (first == '%') {
+      stopped_ = true;
+      break;
+    }
+    // Tokens of clauses up to the end of the line.
+    while (true) {
+      if (in_clause_ || !begin_clause(p, end)) parse_literal(p, end);
+      p = skip_blanks(p, end);
+      if (p == end) break;
+      if (*p == '\n') {
+        ++line_;
+        ++p;
+        break;
+      }
+    }
+  }
+  if (!literal_estimate_done_) estimate_storage();
+}
+
+void InstanceParser::parse_literal(const char*& p, const char* end) {
+  const char* q = p;
+  const bool negative = *q == '-';
+  if (negative) ++q;
+  const char* const digits = q;
+  std::uint64_t value = 0;
+  constexpr std::ptrdiff_t kMaxDigits = 10;
+  while (q < end && is_digit(*q) && q - digits < kMaxDigits) {
+    value = value * 10 + static_cast<unsigned>(*q - '0');
+    ++q;
+  }
+  if (q == digits || (q < end && !is_space(*q)) || value > static_cast<std::uint64_t>(kMaxVariable) ||
+      (negative && value == 0)) {
+    literal_error(std::string_view(p, static_cast<std::size_t>(token_end(p, end) - p)));
+  }
+  p = q;
+  if (value == 0) {
+    end_clause();
+    return;
+  }
+  const int var = static_cast<int>(value);
+  max_var_ = std::max(max_var_, var);
+  instance_.literals.push_back(negative ? -var : var);
+}
+
+void InstanceParser::literal_error(std::string_view token) const {
+  const std::string_view digits = token.substr(token.starts_with('-') ? 1 : 0);
+  if (all_digits(digits) && digits.find_first_not_of('0') != std::string_view::npos) {
+    fail("literal " + quoted(token) + " out of range (variables go from 1 to " +
+         std::to_string(kMaxVariable) + ")");
+  }
+  if (token == "h" || token == "p") {
+    fail_at(clause_line_,
+            "clause is not closed by 0 before " + quoted(token) + " on line " + std::to_string(line_));
+  }
+  fail("bad token " + quoted(token) + " where a literal was expected");
+}
+
+bool InstanceParser::begin_clause(const char*& p, const char* end) {
+  in_clause_ = true;
+  clause_line_ = line_;
+  clause_start_ = instance_.literals.size();
+  clause_dropped_ = false;
+  if (header_ == Header::cnf) {
+    clause_weight_ = 1;
+    return false;
+  }
+  if (header_ == Header::none) modern_ = true;
+  const char* e = token_end(p, end);
+  const std::string_view token(p, static_cast<std::size_t>(e - p));
+  p = e;
+  if (modern_ && token == "h") {
+    clause_weight_ = kHardWeight;
+  } else {
+    read_weight(token);
+  }
+  return true;
+}
+
+void InstanceParser::read_weight(std::string_view token) {
+  const ParsedNumber number = parse_unsigned(token);
+  if (!number.ok) {
+    if (token.starts_with('-') && all_digits(token.substr(1))) {
+      fail("negative or missing weight " + quoted(token) + " (a clause starts with its weight)");
+    }
+    if (looks_fractional(token)) fail("weight " + quoted(token) + " is not an integer");
+    fail("bad token " + quoted(token) + " where a weight was expected" +
+         (modern_ ? " (a clause starts with 'h' or its weight)" : ""));
+  }
+  const bool has_top = header_ == Header::wcnf_with_top;
+  if (has_top && (number.overflow || number.value >= top_)) {
+    clause_weight_ = kHardWeight;
+    return;
+  }
+  if (number.overflow || number.value > kMaxSoftWeight) {
+    fail("soft clause weight " + quoted(token) +
+         " is above the largest allowed, 2^63-1 = " + std::to_string(kMaxSoftWeight));
+  }
+  clause_weight_ = number.value;
+  clause_dropped_ = number.value == 0;
+}
+
+void InstanceParser::end_clause() {
+  in_clause_ = false;
+  ++clauses_read_;
+  auto& lits = instance_.literals;
+  if (clause_dropped_) {
+    ++zero_weight_clauses_;
+    lits.resize(clause_start_);
+    return;
+  }
+  if (!clean_clause(clause_start_)) {
+    ++tautologies_;
+    lits.resize(clause_start_);
+    return;
+  }
+  instance_.clause_begin.push_back(lits.size());
+  instance_.weights.push_back(clause_weight_);
+}
+
+bool InstanceParser::clean_clause(std::size_t start) {
+  auto& lits = instance_.literals;
+  int* const b = lits.data() + start;
+  const std::size_t n = lits.size() - start;
+  bool repeated = false;
+  constexpr std::size_t kPairwiseLimit = 16;
+  if (n <= kPairwiseLimit) {
+    for (std::size_t i = 1; i < n; ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (b[j] == -b[i]) return false;
+        repeated |= b[j] == b[i];
+      }
+    }
+  } else {
+    scratch_.assign(b, b + n);
+    std::sort(scratch_.begin(), scratch_.end(), by_variable_then_sign);
+    for (std::size_t i = 1; i < n; ++i) {
+      if (scratch_[i] == -scratch_[i - 1]) return false;
+      repeated |= scratch_[i] == scratch_[i - 1];
+    }
+  }
+  if (repeated) {
+    remove_repeats(start);
+    ++repeated_literal_clauses_;
+  }
+  return true;
+}
+
+// Keeps the first occurrence of each literal, in the original order.
+void InstanceParser::remove_repeats(std::size_t start) {
+  auto& lits = instance_.literals;
+  scratch_.assign(lits.begin() + static_cast<std::ptrdiff_t>(start), lits.end());
+  std::sort(scratch_.begin(), scratch_.end(), by_variable_then_sign);
+  scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+  std::vector<char> kept(scratch_.size(), 0);
+  std::size_t out = start;
+  for (std::size_t i = start; i < lits.size(); ++i) {
+    const auto at = std::lower_bound(scratch_.begin(), scratch_.end(), lits[i], by_variable_then_sign);
+    char& seen = kept[static_cast<std::size_t>(at - scratch_.begin())];
+    if (!seen) {
+      seen = 1;
+      lits[out++] = lits[i];
+    }
+  }
+  lits.resize(out);
+}
+
+void InstanceParser::parse_header_line(const char*& p, const char* end) {
+  if (header_ != Header::none) fail("second p line");
+  if (modern_ || in_clause_) fail("p line after clauses (it must come before them)");
+  const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  const char* line_end = nl ? static_cast<const char*>(nl) : end;
+  const auto tokens = split_line(p, line_end);
+  p = line_end;
+  const std::string line_text = quoted(std::string_view(
+      tokens.front().data(), static_cast<std::size_t>(tokens.back().end() - tokens.front().begin())));
+  const bool cnf = tokens.size() == 4 && tokens[1] == "cnf";
+  const bool wcnf = (tokens.size() == 4 || tokens.size() == 5) && tokens[1] == "wcnf";
+  if (tokens[0] != "p" || !(cnf || wcnf)) {
+    fail("bad p line " + line_text + ": expected 'p wcnf VARS CLAUSES [TOP]' or 'p cnf VARS CLAUSES'");
+  }
+  const ParsedNumber vars = parse_unsigned(tokens[2]);
+  if (!vars.ok || vars.overflow || vars.value > static_cast<std::uint64_t>(kMaxVariable)) {
+    fail("bad variable count " + quoted(tokens[2]) + " in the p line (expected 0 to " +
+         std::to_string(kMaxVariable) + ")");
+  }
+  const ParsedNumber clauses = parse_unsigned(tokens[3]);
+  if (!clauses.ok || clauses.overflow) fail("bad clause count " + quoted(tokens[3]) + " in the p line");
+  declared_vars_ = vars.value;
+  declared_clauses_ = clauses.value;
+  header_ = cnf ? Header::cnf : Header::wcnf;
+  if (tokens.size() == 5) {
+    const ParsedNumber top = parse_unsigned(tokens[4]);
+    if (!top.ok || top.overflow || top.value == 0) {
+      fail("bad top weight " + quoted(tokens[4]) + " in the p line (expected 1 to 2^64-1)");
+    }
+    top_ = top.value;
+    header_ = Header::wcnf_with_top;
+  }
+  reserve_clauses(declared_clauses_);
+}
+
+void InstanceParser::reserve_clauses(std::uint64_t count) {
+  // Every clause takes at least two bytes ("0\n"), so a header cannot make us reserve more than that.
+  const std::uint64_t bound = expected_bytes_ ? expected_bytes_ / 2 + 1 : std::uint64_t{1} << 20;
+  const auto n = static_cast<std::size_t>(std::min(count, bound));
+  instance_.weights.reserve(n);
+  instance_.clause_begin.reserve(n + 1);
+}
+
+// Once a first piece of a text of known size is parsed, its density predicts the rest: reserving it once
+// avoids the copies (and twice the memory) of growing the arrays step by step.
+void InstanceParser::estimate_storage() {
+  constexpr std::size_t kSample = 1 << 20;
+  if (expected_bytes_ == 0 || bytes_seen_ >= expected_bytes_) {
+    literal_estimate_done_ = true;
+    return;
+  }
+  if (bytes_seen_ < kSample) return;
+  literal_estimate_done_ = true;
+  const double scale = 1.02 * static_cast<double>(expected_bytes_) / static_cast<double>(bytes_seen_);
+  const auto predict = [&](std::size_t now) { return static_cast<std::size_t>(now * scale) + 1024; };
+  instance_.literals.reserve(predict(instance_.literals.size()));
+  if (header_ == Header::none || modern_) {
+    instance_.weights.reserve(predict(instance_.weights.size()));
+    instance_.clause_begin.reserve(predict(instance_.clause_begin.size()));
+  }
+}
+
+Instance InstanceParser::finish() {
+  if (in_clause_) fail_at(clause_line_, "clause is not closed by 0 at the end of the input");
+  Instance& inst = instance_;
+  inst.format = header_ == Header::none ? Format::modern : Format::classic;
+  inst.num_vars = std::max(static_cast<int>(declared_vars_), max_var_);
+  const auto note_count = [&](std::uint64_t count, const std::string& what) {
+    if (count > 0) inst.notes.push_back(std::to_string(count) + " " + what);
+  };
+  if (header_ != Header::none) {
+    if (declared_clauses_ != clauses_read_) {
+      inst.notes.push_back("the p line declares " + std::to_string(declared_clauses_) +
+                           " clauses, the file has " + std::to_string(clauses_read_));
+    }
+    if (static_cast<std::uint64_t>(max_var_) > declared_vars_) {
+      inst.notes.push_back("the p line declares " + std::to_string(declared_vars_) +
+                           " variables, clauses use variables up to " + std::to_string(max_var_));
+    }
+  }
+  note_count(tautologies_, "tautological clauses dropped (always satisfied)");
+  note_count(repeated_literal_clauses_, "clauses had repeated literals (repeats removed)");
+  note_count(zero_weight_clauses_, "zero-weight soft clauses dropped");
+  if (stopped_) inst.notes.push_back("input ended at a '%' line (old end marker): the rest was ignored");
+  return std::move(instance_);
+}
+
+}  // namespace maxsat::detail

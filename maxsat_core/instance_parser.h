@@ -1,0 +1,72 @@
+// Incremental parser of instance text, fed piece by piece so that big or compressed files never have to be
+// held whole in memory. Internal to the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maxsat_core/instance.h"
+
+namespace maxsat::detail {
+
+class InstanceParser {
+ public:
+  explicit InstanceParser(std::string name);
+
+  // Total size of the text when it is known in advance: lets the parser reserve memory once.
+  void expect_input_size(std::size_t bytes) { expected_bytes_ = bytes; }
+
+  // Parses the next piece. Every piece but the last must end with a newline, so no token is ever split.
+  void feed(std::string_view piece);
+
+  // Checks that nothing is left open and hands over the instance.
+  Instance finish();
+
+ private:
+  enum class Header { none, cnf, wcnf, wcnf_with_top };
+
+  void parse_header_line(const char*& p, const char* end);
+  bool begin_clause(const char*& p, const char* end);  // true: it took the clause's first token (weight, h)
+  void read_weight(std::string_view token);
+  void parse_literal(const char*& p, const char* end);
+  [[noreturn]] void literal_error(std::string_view token) const;
+  void end_clause();
+  bool clean_clause(std::size_t start);  // false: tautology
+  void remove_repeats(std::size_t start);
+  void reserve_clauses(std::uint64_t count);
+  void estimate_storage();
+  [[noreturn]] void fail(const std::string& message) const;
+  [[noreturn]] void fail_at(std::uint64_t line, const std::string& message) const;
+
+  std::string name_;
+  Instance instance_;
+  std::uint64_t line_ = 1;
+  std::size_t expected_bytes_ = 0;
+  std::size_t bytes_seen_ = 0;
+  bool literal_estimate_done_ = false;
+  bool stopped_ = false;  // a '%' line ended the input
+
+  Header header_ = Header::none;
+  bool modern_ = false;  // clauses began without a p line
+  std::uint64_t declared_vars_ = 0;
+  std::uint64_t declared_clauses_ = 0;
+  Weight top_ = 0;
+
+  bool in_clause_ = false;
+  std::uint64_t clause_line_ = 0;
+  std::size_t clause_start_ = 0;
+  Weight clause_weight_ = 0;
+  bool clause_dropped_ = false;  // zero weight: parsed, then thrown away
+  int max_var_ = 0;
+
+  std::uint64_t clauses_read_ = 0;
+  std::uint64_t tautologies_ = 0;
+  std::uint64_t repeated_literal_clauses_ = 0;
+  std::uint64_t zero_weight_clauses_ = 0;
+  std::vector<int> scratch_;
+};
+
+}  // namespace maxsat::detail

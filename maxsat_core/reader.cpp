@@ -1,0 +1,66 @@
+#include "maxsat_core/reader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "maxsat_core/input_source.h"
+#include "maxsat_core/instance_parser.h"
+
+namespace maxsat {
+namespace {
+
+constexpr std::size_t kTextChunk = 1 << 22;
+
+// Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk.
+Instance parse_source(detail::TextSource& source, const std::string& name) {
+  detail::InstanceParser parser(name);
+  parser.expect_input_size(source.size_hint());
+  std::vector<char> buffer(kTextChunk);
+  std::size_t carried = 0;
+  while (true) {
+    if (carried == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    const std::size_t n = source.read(buffer.data() + carried, buffer.size() - carried);
+    if (n == 0) break;
+    const std::size_t filled = carried + n;
+    const void* last_newline = memrchr(buffer.data() + carried, '\n', n);
+    if (last_newline == nullptr) {
+      carried = filled;
+      continue;
+    }
+    const std::size_t complete =
+        static_cast<std::size_t>(static_cast<const char*>(last_newline) - buffer.data()) + 1;
+    parser.feed(std::string_view(buffer.data(), complete));
+    carried = filled - complete;
+    std::memmove(buffer.data(), buffer.data() + complete, carried);
+  }
+  parser.feed(std::string_view(buffer.data(), carried));
+  return parser.finish();
+}
+
+}  // namespace
+
+Instance read_instance(const std::string& path) {
+  auto source = detail::decoded(detail::open_file(path), path);
+  return parse_source(*source, path);
+}
+
+Instance parse_instance_data(std::string_view bytes, const std::string& name) {
+  auto source = detail::decoded(detail::memory_source(bytes), name);
+  return parse_source(*source, name);
+}
+
+Instance parse_instance(std::string_view text, const std::string& name) {
+  detail::InstanceParser parser(name);
+  parser.expect_input_size(text.size());
+  // Pieces of about one chunk, cut after a newline, so that the parser can size its arrays from the first.
+  while (text.size() > kTextChunk) {
+    const std::size_t cut = text.rfind('\n', kTextChunk);
+    if (cut == std::string_view::npos) break;
+    parser.feed(text.substr(0, cut + 1));
+    text.remove_prefix(cut + 1);
+  }
+  parser.feed(text);
+  return parser.finish();
+}
+
+}  // namespace maxsat
