@@ -31,8 +31,6 @@ const char* breakage_name(breakage how) {
 void PrintTo(const broken_stage_case& c, std::ostream* out) {
   *out << c.stage << " " << breakage_name(c.how);
 }
-*out << c.stage << ", case " << static_cast<int>(c.how);
-}
 
 class BrokenStage : public ::testing::TestWithParam<broken_stage_case> {};
 
