@@ -1,8 +1,11 @@
+#include "bnb_search.h"
 #include "engines.h"
 
 namespace molvane {
 
-// Placeholder until the branch-and-bound engine lands.
-EngineResult solve_branch_and_bound(SearchContext&) { return EngineResult::gave_up; }
+EngineResult solve_branch_and_bound(SearchContext& context) {
+  bnb::Search search(context);
+  return search.run();
+}
 
 }  // namespace molvane

@@ -1,0 +1,216 @@
+#include "bnb_search.h"
+
+#include <algorithm>
+
+#include "bnb_resolution.h"
+#include "maxsat_core/checker.h"
+
+namespace molvane::bnb {
+
+Search::Search(SearchContext& context, SearchOptions options)
+    : context_(context),
+      options_(options),
+      formula_(context.instance),
+      finder_(formula_),
+      heuristic_(formula_) {}
+
+EngineResult Search::run() {
+  if (context_.incumbent.has_model()) upper_bound_ = context_.incumbent.cost();
+  cost_ = formula_.constant_cost();
+  if (formula_.has_empty_hard_clause()) return finish_exhausted();
+
+  std::vector<Frame> frames;
+  bool alive = propagate_root();
+  bool at_root = true;
+  while (true) {
+    if (context_.stopping()) return EngineResult::interrupted;
+    if (alive) {
+      ++statistics_.nodes;
+      alive = bound_node();
+      if (at_root && alive) context_.raise_lower_bound(std::min(node_bound_, upper_bound_));
+      at_root = false;
+    }
+    if (alive) {
+      const Lit branch = heuristic_.choose();
+      if (branch >= 0) {
+        frames.push_back({branch, false, formula_.trail_size(), cost_});
+        alive = assign_and_propagate(branch);
+        continue;
+      }
+      record_leaf();
+    }
+    while (!frames.empty() && frames.back().second_branch) {
+      formula_.undo_to(frames.back().trail_mark);
+      cost_ = frames.back().cost_mark;
+      frames.pop_back();
+    }
+    if (frames.empty()) return finish_exhausted();
+    Frame& frame = frames.back();
+    formula_.undo_to(frame.trail_mark);
+    cost_ = frame.cost_mark;
+    frame.second_branch = true;
+    alive = assign_and_propagate(negate(frame.decision));
+  }
+}
+
+EngineResult Search::finish_exhausted() {
+  if (inconsistent_) return EngineResult::gave_up;
+  if (!context_.incumbent.has_model()) return EngineResult::hard_unsatisfiable;
+  context_.raise_lower_bound(context_.incumbent.cost());
+  return EngineResult::optimum_proved;
+}
+
+// A soft clause that would alone lift the cost to the upper bound is as good as hard: no model that
+// falsifies it can improve on the incumbent.
+bool Search::acts_as_hard(int clause) const {
+  return formula_.is_hard(clause) || cost_ + formula_.weight(clause) >= upper_bound_;
+}
+
+bool Search::propagate_root() {
+  for (int c = 0; c < formula_.num_clauses(); ++c) {
+    if (formula_.free_count(c) != 1 || formula_.true_count(c) > 0 || !acts_as_hard(c)) continue;
+    if (!assign_and_propagate(formula_.free_literal(c))) return false;
+  }
+  return cost_ < upper_bound_;
+}
+
+// Makes `lit` true and propagates the clauses that act as hard. False when the node is dead: a hard
+// clause is false or the cost reached the upper bound.
+bool Search::assign_and_propagate(Lit lit) {
+  std::vector<Lit> queue{lit};
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const Lit next = queue[head];
+    if (formula_.is_true(next)) continue;
+    if (formula_.is_false(next)) return false;
+    bool conflict = false;
+    formula_.assign(next, [&](int c) {
+      if (formula_.free_count(c) == 0) {
+        if (formula_.is_hard(c)) {
+          conflict = true;
+        } else {
+          cost_ += formula_.weight(c);
+        }
+      } else if (formula_.free_count(c) == 1 && acts_as_hard(c)) {
+        unit_queue_.push_back(c);
+      }
+    });
+    if (conflict || cost_ >= upper_bound_) {
+      unit_queue_.clear();
+      return false;
+    }
+    for (const int c : unit_queue_) {
+      if (formula_.true_count(c) > 0) continue;
+      const Lit unit = formula_.free_literal(c);
+      if (unit >= 0) queue.push_back(unit);
+    }
+    unit_queue_.clear();
+  }
+  return true;
+}
+
+bool Search::bound_node() {
+  std::vector<Lit> fixed;
+  while (true) {
+    if (cost_ >= upper_bound_) return false;
+    fixed.clear();
+    if (!bound_once(fixed)) return false;
+    if (fixed.empty()) return true;
+    for (const Lit lit : fixed) {
+      ++statistics_.fixed_literals;
+      if (!assign_and_propagate(lit)) return false;
+    }
+  }
+}
+
+// One round of bounding; literals it finds must hold go to `fixed`. False when the node is cut.
+bool Search::bound_once(std::vector<Lit>& fixed) {
+  finder_.start();
+  Cost bound = 0;
+  bool alive = add_unit_subsets(bound);
+  if (alive && options_.failed_literals) alive = add_failed_literal_subsets(bound, fixed);
+  if (alive) add_unit_fixings(bound, fixed);
+  finder_.finish();
+  node_bound_ = cost_ + bound;
+  return alive;
+}
+
+bool Search::add_unit_subsets(Cost& bound) {
+  InconsistentSubset subset;
+  while (!reaches_upper_bound(bound)) {
+    if (!finder_.find(-1, subset)) return true;
+    ++statistics_.subsets;
+    const std::vector<int> clauses = clauses_of(subset);
+    const Weight weight = finder_.weight_of(clauses);
+    if (weight == kHard) return false;
+    if (options_.resolve_subsets && is_resolvable(formula_, subset, options_.max_resolved_clause)) {
+      ++statistics_.resolved_subsets;
+      resolve_subset(formula_, subset, weight);
+      cost_ += weight;
+    } else {
+      finder_.borrow(clauses, weight);
+      bound += weight;
+    }
+  }
+  return false;
+}
+
+bool Search::add_failed_literal_subsets(Cost& bound, std::vector<Lit>& fixed) {
+  InconsistentSubset when_true;
+  InconsistentSubset when_false;
+  for (int var = 0; var < formula_.num_vars() && !context_.stopping(); ++var) {
+    if (formula_.value(var) != Value::unassigned) continue;
+    const Lit lit = positive_lit(var);
+    const bool true_fails = finder_.find(lit, when_true);
+    const bool false_fails = finder_.find(negate(lit), when_false);
+    if (!true_fails && !false_fails) continue;
+    const std::vector<int> true_clauses = true_fails ? clauses_of(when_true) : std::vector<int>{};
+    const std::vector<int> false_clauses = false_fails ? clauses_of(when_false) : std::vector<int>{};
+    const Weight true_weight = true_fails ? finder_.weight_of(true_clauses) : 0;
+    const Weight false_weight = false_fails ? finder_.weight_of(false_clauses) : 0;
+    // One sign alone reaching the upper bound fixes the other.
+    const bool true_cut = true_fails && (true_weight == kHard || reaches_upper_bound(bound + true_weight));
+    const bool false_cut =
+        false_fails && (false_weight == kHard || reaches_upper_bound(bound + false_weight));
+    if (true_cut && false_cut) return false;
+    if (true_cut || false_cut) {
+      fixed.push_back(true_cut ? negate(lit) : lit);
+      continue;
+    }
+    if (!true_fails || !false_fails) continue;
+    std::vector<int> both = true_clauses;
+    both.insert(both.end(), false_clauses.begin(), false_clauses.end());
+    std::sort(both.begin(), both.end());
+    both.erase(std::unique(both.begin(), both.end()), both.end());
+    const Weight weight = finder_.weight_of(both);
+    ++statistics_.failed_literal_subsets;
+    finder_.borrow(both, weight);
+    bound += weight;
+    if (reaches_upper_bound(bound)) return false;
+  }
+  return true;
+}
+
+void Search::add_unit_fixings(Cost bound, std::vector<Lit>& fixed) {
+  for (const int c : finder_.unit_clauses()) {
+    const Weight rest = finder_.usable(c);
+    if (rest > 0 && reaches_upper_bound(bound + rest)) fixed.push_back(formula_.free_literal(c));
+  }
+}
+
+// Every clause that matters is decided: the cost is that of any completion, so complete with false.
+void Search::record_leaf() {
+  ++statistics_.leaves;
+  maxsat::Assignment model(static_cast<std::size_t>(formula_.num_vars()) + 1, 0);
+  for (int var = 0; var < formula_.num_vars(); ++var) {
+    model[static_cast<std::size_t>(var) + 1] = formula_.value(var) == Value::true_value ? 1 : 0;
+  }
+  const maxsat::Evaluation evaluation = maxsat::evaluate(context_.instance, model);
+  if (!evaluation.hard_satisfied || evaluation.cost != cost_) {
+    inconsistent_ = true;
+    return;
+  }
+  context_.incumbent.offer(model);
+  if (context_.incumbent.has_model()) upper_bound_ = std::min(upper_bound_, context_.incumbent.cost());
+}
+
+}  // namespace molvane::bnb

@@ -1,0 +1,82 @@
+// Depth-first branch and bound over the variables (the engine behind solve_branch_and_bound).
+//
+// Each node: propagate the hard clauses (and the soft ones heavy enough to act as hard, see below), bound,
+// then branch on the variable the heuristic picks. Bounding (bound_node) in order:
+//   1. inconsistent subsets from unit propagation; tree-shaped ones are resolved away for good (the node's
+//      cost rises, children inherit it), the others are only borrowed for this node;
+//   2. failed literals: when both signs of a variable lead to a subset, their union is one more subset,
+//      and when one sign alone reaches the upper bound the variable takes the other;
+//   3. a soft unit clause whose remaining weight would lift cost + bound to the upper bound becomes true.
+// Anything fixed by 2 or 3 is propagated and the bound starts again.
+//
+// Every bound is relative to the incumbent: a node is cut when no model below it can be strictly cheaper
+// than the incumbent, and a soft clause of weight >= upper bound - cost is treated as hard. So when the
+// tree is exhausted, the incumbent is optimal (or, without one, the hard clauses have no model).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bnb_branching.h"
+#include "bnb_formula.h"
+#include "bnb_subsets.h"
+#include "search_context.h"
+
+namespace molvane::bnb {
+
+// How far the bounding goes; the defaults are what the benchmark favoured.
+struct SearchOptions {
+  bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
+  int max_resolved_clause = 3;  // largest clause (by unassigned literals) a resolved subset may hold
+  bool failed_literals = true;
+};
+
+struct SearchStatistics {
+  std::uint64_t nodes = 0;
+  std::uint64_t subsets = 0;           // inconsistent subsets found by propagation
+  std::uint64_t resolved_subsets = 0;  // of which turned into the empty clause
+  std::uint64_t failed_literal_subsets = 0;
+  std::uint64_t fixed_literals = 0;  // literals fixed by bounding
+  std::uint64_t leaves = 0;
+};
+
+class Search {
+ public:
+  Search(SearchContext& context, SearchOptions options = {});
+  EngineResult run();
+  const SearchStatistics& statistics() const { return statistics_; }
+
+ private:
+  struct Frame {
+    Lit decision;
+    bool second_branch;
+    std::size_t trail_mark;
+    Cost cost_mark;
+  };
+
+  bool propagate_root();
+  bool assign_and_propagate(Lit lit);
+  bool acts_as_hard(int clause) const;
+  bool bound_node();
+  bool bound_once(std::vector<Lit>& fixed);
+  bool add_unit_subsets(Cost& bound);
+  bool add_failed_literal_subsets(Cost& bound, std::vector<Lit>& fixed);
+  void add_unit_fixings(Cost bound, std::vector<Lit>& fixed);
+  bool reaches_upper_bound(Cost bound) const { return cost_ + bound >= upper_bound_; }
+  void record_leaf();
+  EngineResult finish_exhausted();
+
+  SearchContext& context_;
+  SearchOptions options_;
+  Formula formula_;
+  SubsetFinder finder_;
+  BranchingHeuristic heuristic_;
+  Cost cost_ = 0;                     // weight of the node's false soft clauses (and empty clauses)
+  Cost upper_bound_ = kInfiniteCost;  // the incumbent's cost
+  Cost node_bound_ = 0;               // cost + lower bound of the last bounded node
+  bool inconsistent_ = false;         // a leaf's cost disagreed with the checker: no proof
+  std::vector<int> unit_queue_;
+  SearchStatistics statistics_;
+};
+
+}  // namespace molvane::bnb
