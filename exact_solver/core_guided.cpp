@@ -1,8 +1,93 @@
+// The core-guided main loop: solve under the assumptions of the current weight level; a core raises the
+// lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
+#include "core_guided_search.h"
 #include "engines.h"
 
 namespace molvane {
 
-// Placeholder until the core-guided engine lands.
-EngineResult solve_core_guided(SearchContext&) { return EngineResult::gave_up; }
+EngineResult solve_core_guided(SearchContext& context) {
+  CoreGuidedSearch search(context);
+  return search.run();
+}
+
+EngineResult CoreGuidedSearch::run() {
+  level_ = next_level_below(~Cost{0});
+  harden();
+  while (!context_.stopping()) {
+    if (proved_optimal()) return EngineResult::optimum_proved;
+    const std::vector<int> assumed = assumptions();
+    switch (oracle_.solve(assumed)) {
+      case SatResult::unsatisfiable: {
+        std::vector<int> core = oracle_.core(assumed);
+        if (core.empty()) return finish_without_core();
+        process_core(std::move(core));
+        break;
+      }
+      case SatResult::satisfiable:
+        record_model();
+        if (!delayed_.empty())
+          add_delayed_sums();
+        else if (!finish_level())
+          return finish_last_level();
+        break;
+      case SatResult::unknown:
+        return EngineResult::interrupted;
+    }
+    harden();
+  }
+  return EngineResult::interrupted;
+}
+
+std::vector<int> CoreGuidedSearch::assumptions() const {
+  std::vector<int> assumed;
+  for (int lit : objective_) {
+    const Cost weight = wght_.at(lit);
+    if (weight > 0 && weight >= level_) assumed.push_back(lit);
+  }
+  return assumed;
+}
+
+void CoreGuidedSearch::record_model() {
+  if (context_.incumbent.offer(oracle_.model(instance_.num_vars))) oracle_.prefer(context_.incumbent.model());
+}
+
+// The lower bound has met the cost of a checked model.
+bool CoreGuidedSearch::proved_optimal() {
+  if (!context_.incumbent.has_model() || cost_ < context_.incumbent.cost()) return false;
+  context_.raise_lower_bound(context_.incumbent.cost());
+  return true;
+}
+
+// The model satisfies every objective literal, so it costs at most cost_, which no model undercuts.
+EngineResult CoreGuidedSearch::finish_last_level() {
+  if (proved_optimal()) return EngineResult::optimum_proved;
+  return inconsistency("a model of every objective literal costs more than the core lower bound");
+}
+
+// No assumption took part in the refutation: the hard clauses (with whatever was derived from them) have
+// no model. With clauses that hold only for models cheaper than the incumbent, that proves the incumbent.
+EngineResult CoreGuidedSearch::finish_without_core() {
+  if (context_.incumbent.has_model()) {
+    if (!conditional_)
+      return inconsistency("the hard clauses were refuted, yet a checked model satisfies them");
+    cost_ = context_.incumbent.cost();
+    proved_optimal();
+    return EngineResult::optimum_proved;
+  }
+  return EngineResult::hard_unsatisfiable;
+}
+
+EngineResult CoreGuidedSearch::inconsistency(const char* what) {
+  context_.failure = std::string("core-guided search: ") + what;
+  return EngineResult::gave_up;
+}
+
+// Cores found under hardened clauses bound only the models cheaper than the incumbent, so the bound
+// reported never passes the incumbent's cost.
+void CoreGuidedSearch::report_lower_bound() {
+  Cost bound = cost_;
+  if (context_.incumbent.has_model() && bound > context_.incumbent.cost()) bound = context_.incumbent.cost();
+  context_.raise_lower_bound(bound);
+}
 
 }  // namespace molvane

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "maxsat_core/checker.h"
 #include "maxsat_core/instance.h"
@@ -43,11 +44,15 @@ class Incumbent {
 };
 
 struct SearchContext {
+  SearchContext(const Instance& instance_to_solve, Incumbent& best, const std::atomic<bool>& stop)
+      : instance(instance_to_solve), incumbent(best), stop_requested(stop) {}
+
   const Instance& instance;
   Incumbent& incumbent;
   const std::atomic<bool>& stop_requested;  // set by SIGINT / SIGTERM: return as soon as possible
   Cost lower_bound = 0;                     // proven: no model costs less
   std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
+  std::string failure;  // set with gave_up when an internal check failed: what went wrong, for a `c` line
 
   // Raises the lower bound (never lowers it) and reports the bounds.
   void raise_lower_bound(Cost bound);
@@ -55,10 +60,10 @@ struct SearchContext {
 };
 
 enum class EngineResult {
-  optimum_proved,     // lower bound == incumbent cost (the incumbent holds an optimal model)
-  hard_unsatisfiable, // the hard clauses alone have no model
-  interrupted,        // stop was requested
-  gave_up,            // the engine stopped without a proof (limit reached, or an internal check failed)
+  optimum_proved,      // lower bound == incumbent cost (the incumbent holds an optimal model)
+  hard_unsatisfiable,  // the hard clauses alone have no model
+  interrupted,         // stop was requested
+  gave_up,             // the engine stopped without a proof (limit reached, or an internal check failed)
 };
 
 }  // namespace molvane

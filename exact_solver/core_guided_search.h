@@ -1,0 +1,83 @@
+// The core-guided engine: OLL with incremental totalizers, stratification, hardening, core trimming,
+// minimisation and exhaustion, and weight-aware core extraction.
+//
+// References (cited by number next to each technique):
+//  [1] Andres, Kaufmann, Matheis, Schaub, "Unsatisfiability-based optimization in clasp", ICLP 2012 (OLL).
+//  [2] Morgado, Dodaro, Marques-Silva, "Core-guided MaxSAT with soft cardinality constraints", CP 2014.
+//  [3] Martins, Joshi, Manquinho, Lynce, "Incremental cardinality constraints for MaxSAT", CP 2014.
+//  [4] Ansotegui, Bonet, Gabas, Levy, "Improving SAT-based weighted MaxSAT solvers", CP 2012
+//      (stratification by weight levels, hardening).
+//  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (core trimming,
+//      minimisation under a budget, core exhaustion).
+//  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
+//
+// The search works on a reformulated objective: a weight for each "objective literal" (an assumption that
+// a soft clause holds, or that a totalizer counts below some bound), paid when the literal is false, plus
+// `cost_`, the part already proven unavoidable. Every assignment satisfying the clauses costs at most `cost_`
+// plus the weights of its false objective literals, with equality for the tightest totalizer outputs.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "sat_oracle.h"
+#include "search_context.h"
+#include "totalizer.h"
+
+namespace molvane {
+
+class CoreGuidedSearch {
+ public:
+  explicit CoreGuidedSearch(SearchContext& context);
+  EngineResult run();
+
+ private:
+  // Where an objective literal "fewer than k inputs true" comes from.
+  struct SumOutput {
+    int totalizer;  // index into totalizers_
+    int k;
+  };
+
+  // The instance into the oracle (objective.cpp).
+  void add_hard_clauses();
+  void add_soft_clauses();
+  void add_objective_term(int lit, Cost weight);
+
+  // The main loop's steps (core_guided.cpp).
+  std::vector<int> assumptions() const;
+  void record_model();
+  bool proved_optimal();
+  EngineResult finish_last_level();
+  EngineResult finish_without_core();
+  EngineResult inconsistency(const char* what);
+  void report_lower_bound();
+
+  // Cores (core_processing.cpp).
+  void process_core(std::vector<int> core);
+  void trim_core(std::vector<int>& core);
+  void minimize_core(std::vector<int>& core);
+  void relax_core(const std::vector<int>& core, Cost weight);
+  int exhaust_core(Totalizer& totalizer, Cost weight);
+  void process_sum(int lit, Cost weight);
+  void add_delayed_sums();
+
+  // Weight levels and hardening (stratification.cpp).
+  Cost next_level_below(Cost level) const;
+  bool finish_level();
+  void harden();
+
+  SearchContext& context_;
+  const Instance& instance_;
+  SatOracle oracle_;
+  std::unordered_map<int, Cost> wght_;                  // weight of each objective literal (0: retired)
+  std::vector<int> objective_;                          // objective literals in order of creation
+  std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs
+  std::vector<std::unique_ptr<Totalizer>> totalizers_;  // one per relaxed core
+  std::vector<std::pair<int, Cost>> delayed_;           // new sum literals held back until a model [6]
+  Cost cost_ = 0;                                       // lower bound proven by cores
+  Cost level_ = 0;                                      // only literals this heavy or heavier are assumed
+  bool conditional_ = false;  // clauses were added that hold only for models cheaper than the incumbent
+};
+
+}  // namespace molvane

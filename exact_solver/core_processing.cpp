@@ -1,0 +1,122 @@
+// What the search does with a core: shrink it, pay its minimum weight, and relax it with a totalizer.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core_guided_search.h"
+
+namespace molvane {
+
+namespace {
+
+constexpr int kTrimRounds = 5;                     // [5]: re-solving on the core rarely helps more often
+constexpr std::int64_t kMinimizeConflicts = 1000;  // per check while minimising a core [5]
+constexpr std::size_t kMinimizeMaxCoreSize = 1000;
+constexpr std::int64_t kExhaustConflicts = 1000;  // per check while exhausting a core [5]
+
+}  // namespace
+
+// OLL [1, 2]: the core's lightest weight is unavoidable; every core literal gives up that much weight, and
+// a totalizer over the core's violations lets the search pay again only for a second violation.
+void CoreGuidedSearch::process_core(std::vector<int> core) {
+  trim_core(core);
+  minimize_core(core);
+  Cost weight = wght_.at(core[0]);
+  for (int lit : core) weight = std::min(weight, wght_.at(lit));
+  cost_ += weight;
+  for (int lit : core) {
+    wght_[lit] -= weight;
+    if (sums_.contains(lit)) process_sum(lit, weight);
+  }
+  if (core.size() == 1)
+    oracle_.add_unit(-core[0]);
+  else
+    relax_core(core, weight);
+  report_lower_bound();
+}
+
+// [5]: solving again under the core alone often yields a smaller one.
+void CoreGuidedSearch::trim_core(std::vector<int>& core) {
+  for (int round = 0; round < kTrimRounds && core.size() > 1; ++round) {
+    if (oracle_.solve(core) != SatResult::unsatisfiable) return;
+    std::vector<int> smaller = oracle_.core(core);
+    if (smaller.empty() || smaller.size() == core.size()) return;
+    core = std::move(smaller);
+  }
+}
+
+// [5]: deletion-based minimisation, each check under a conflict budget; a literal whose check runs out of
+// budget (or finds a model) stays in the core.
+void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
+  if (core.size() <= 1 || core.size() > kMinimizeMaxCoreSize) return;
+  const std::vector<int> candidates = core;
+  for (int lit : candidates) {
+    if (context_.stopping() || core.size() <= 1) return;
+    std::vector<int> without;
+    for (int other : core)
+      if (other != lit) without.push_back(other);
+    if (without.size() == core.size()) continue;  // already dropped with an earlier core
+    switch (oracle_.solve(without, kMinimizeConflicts)) {
+      case SatResult::unsatisfiable: {
+        std::vector<int> smaller = oracle_.core(without);
+        if (!smaller.empty()) core = std::move(smaller);
+        break;
+      }
+      case SatResult::satisfiable:
+        record_model();
+        break;
+      case SatResult::unknown:
+        break;
+    }
+  }
+}
+
+// Relaxes the core with a totalizer over its violations. At least one is already paid for; exhaustion may
+// prove that more are unavoidable. The objective literal "no more violations than that" is held back until
+// the next model [6], so that the search first collects cores that do not overlap.
+void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
+  std::vector<int> violations;
+  for (int lit : core) violations.push_back(-lit);
+  totalizers_.push_back(std::make_unique<Totalizer>(oracle_, std::move(violations), 2));
+  Totalizer& totalizer = *totalizers_.back();
+  const int forced = exhaust_core(totalizer, weight);
+  if (forced >= totalizer.size()) return;
+  totalizer.extend(oracle_, forced + 1);
+  const int lit = -totalizer.at_least(forced + 1);
+  sums_[lit] = SumOutput{static_cast<int>(totalizers_.size()) - 1, forced + 1};
+  delayed_.emplace_back(lit, weight);
+}
+
+// [5]: while "at most b violations" is refuted by the hard clauses alone, b+1 violations are unavoidable
+// and each costs the core's weight again. Returns the number of violations proven unavoidable.
+int CoreGuidedSearch::exhaust_core(Totalizer& totalizer, Cost weight) {
+  int forced = 1;
+  while (forced < totalizer.size() && !context_.stopping()) {
+    totalizer.extend(oracle_, forced + 1);
+    const int at_most_forced = -totalizer.at_least(forced + 1);
+    if (oracle_.solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts) !=
+        SatResult::unsatisfiable)
+      break;
+    ++forced;
+    cost_ += weight;
+  }
+  return forced;
+}
+
+// The core held "fewer than k violations" of a totalizer; it gave up `weight`, which now goes to "fewer than
+// k+1 violations" [1].
+void CoreGuidedSearch::process_sum(int lit, Cost weight) {
+  const SumOutput sum = sums_.at(lit);
+  Totalizer& totalizer = *totalizers_[sum.totalizer];
+  if (sum.k + 1 > totalizer.size()) return;
+  totalizer.extend(oracle_, sum.k + 1);
+  const int next = -totalizer.at_least(sum.k + 1);
+  sums_[next] = SumOutput{sum.totalizer, sum.k + 1};
+  delayed_.emplace_back(next, weight);
+}
+
+void CoreGuidedSearch::add_delayed_sums() {
+  for (const auto& [lit, weight] : delayed_) add_objective_term(lit, weight);
+  delayed_.clear();
+}
+
+}  // namespace molvane

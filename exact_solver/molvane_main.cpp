@@ -1,0 +1,108 @@
+// molvane INSTANCE [RUNFILE]: proves the optimum of a weighted partial MaxSAT instance, starting from the
+// model the first stage left in RUNFILE, and prints the answer in the MaxSAT-evaluation form.
+//
+// Exit codes: 30 optimum, 20 hard clauses unsatisfiable, 10 a model without proof (interrupted), 0 unknown,
+// and 1 for a bad command line or an instance that cannot be read: the `s UNKNOWN` line is still printed,
+// but the distinct code tells a script that the input, not the search, was at fault.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "command_line.h"
+#include "maxsat_core/answer_writer.h"
+#include "maxsat_core/reader.h"
+#include "progress.h"
+#include "run_file_hint.h"
+#include "stop_signals.h"
+
+namespace molvane {
+namespace {
+
+constexpr int kBadInputExit = 1;
+
+int fail_on_input(const std::string& message, const char* hint = nullptr) {
+  std::fprintf(stderr, "molvane: error: %s\n", message.c_str());
+  if (hint) std::fprintf(stderr, "%s\n", hint);
+  maxsat::write_fully(STDOUT_FILENO, "c error: " + message + "\ns UNKNOWN\n");
+  return kBadInputExit;
+}
+
+// The answer the engine's result allows. An engine claim that the checks below contradict is reported as
+// unknown with the reason, never passed on.
+maxsat::Status status_after(EngineResult result, const SearchContext& context, std::string& problem) {
+  const Incumbent& incumbent = context.incumbent;
+  if (!context.failure.empty()) {
+    problem = context.failure;
+    return maxsat::Status::unknown;
+  }
+  switch (result) {
+    case EngineResult::optimum_proved:
+      if (incumbent.has_model() && context.lower_bound == incumbent.cost()) return maxsat::Status::optimum;
+      problem = "optimum claimed, but the lower bound does not meet the cost of a checked model";
+      return maxsat::Status::unknown;
+    case EngineResult::hard_unsatisfiable:
+      if (!incumbent.has_model()) return maxsat::Status::unsatisfiable;
+      problem = "hard clauses claimed unsatisfiable, but a checked model satisfies them";
+      return maxsat::Status::unknown;
+    case EngineResult::interrupted:
+    case EngineResult::gave_up:
+      break;
+  }
+  if (incumbent.has_model() && context.lower_bound > incumbent.cost()) {
+    problem = "lower bound above the cost of a checked model";
+    return maxsat::Status::unknown;
+  }
+  return incumbent.has_model() ? maxsat::Status::satisfiable : maxsat::Status::unknown;
+}
+
+int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
+  Progress progress;
+  Instance instance;
+  try {
+    instance = maxsat::read_instance(line.instance_path);
+  } catch (const maxsat::ParseError& error) {
+    return fail_on_input(error.what());
+  } catch (const std::bad_alloc&) {
+    return fail_on_input(line.instance_path + ": out of memory while reading");
+  }
+  for (const std::string& note : instance.notes) progress.comment(note);
+
+  Incumbent incumbent(instance);
+  if (line.run_file_path) progress.comment(offer_run_file_model(*line.run_file_path, instance, incumbent));
+  SearchContext context{instance, incumbent, stop_requested};
+  incumbent.on_improvement = [&](Cost cost) { progress.improved(cost); };
+  context.on_bounds = [&](Cost lower, Cost) {
+    progress.bounds(lower, incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt);
+  };
+
+  EngineResult result = EngineResult::gave_up;
+  try {
+    result = line.engine(context);
+  } catch (const std::exception& error) {
+    progress.comment(std::string("search stopped: ") + error.what());
+  }
+  std::string problem;
+  const maxsat::Status status = status_after(result, context, problem);
+  if (!problem.empty()) progress.comment("internal inconsistency: " + problem);
+  const std::optional<Cost> upper =
+      incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
+  progress.bounds(context.lower_bound, upper, true);
+  const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;
+  const std::string answer = maxsat::final_answer(instance, status, with_model ? &incumbent.model() : nullptr,
+                                                  with_model ? incumbent.cost() : 0);
+  maxsat::write_fully(STDOUT_FILENO, answer);
+  return maxsat::exit_code(status);
+}
+
+}  // namespace
+}  // namespace molvane
+
+int main(int argc, char** argv) {
+  const std::atomic<bool>& stop_requested = molvane::install_stop_signals();
+  std::string error;
+  const std::optional<molvane::CommandLine> line = molvane::parse_command_line(argc, argv, error);
+  if (!line) return molvane::fail_on_input(error, molvane::kUsage);
+  return molvane::solve(*line, stop_requested);
+}

@@ -1,0 +1,73 @@
+// Loading the instance into the oracle: hard clauses as they are, each soft clause as an objective literal.
+#include <algorithm>
+#include <map>
+
+#include "core_guided_search.h"
+
+namespace molvane {
+
+CoreGuidedSearch::CoreGuidedSearch(SearchContext& context)
+    : context_(context), instance_(context.instance), oracle_(context.stop_requested, instance_.num_vars) {
+  add_hard_clauses();
+  add_soft_clauses();
+  if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
+}
+
+void CoreGuidedSearch::add_hard_clauses() {
+  for (std::size_t i = 0; i < instance_.num_clauses(); ++i)
+    if (instance_.is_hard(i)) oracle_.add_clause(instance_.clause(i));
+}
+
+namespace {
+
+// The clause with its literals sorted and repeats removed; empty when it is a tautology, which is reported
+// through the flag because an empty soft clause means something else (always false).
+std::vector<int> normalized(std::span<const int> clause, bool& tautology) {
+  std::vector<int> lits(clause.begin(), clause.end());
+  std::sort(lits.begin(), lits.end(),
+            [](int a, int b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a < b; });
+  lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+  tautology = false;
+  for (std::size_t i = 1; i < lits.size(); ++i)
+    if (lits[i] == -lits[i - 1]) tautology = true;
+  return lits;
+}
+
+}  // namespace
+
+// A unit soft clause (l) is the objective literal l itself; a longer clause C gets a fresh selector s with
+// the hard clause C or not-s, and s becomes the objective literal. Copies of one clause share a selector and
+// add their weights; an empty soft clause is paid for in any case; a tautology never is.
+void CoreGuidedSearch::add_soft_clauses() {
+  std::map<std::vector<int>, int> selector_of;
+  for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
+    if (instance_.is_hard(i)) continue;
+    const Cost weight = instance_.weights[i];
+    bool tautology = false;
+    std::vector<int> lits = normalized(instance_.clause(i), tautology);
+    if (tautology) continue;
+    if (lits.empty()) {
+      cost_ += weight;
+      continue;
+    }
+    if (lits.size() == 1) {
+      add_objective_term(lits[0], weight);
+      continue;
+    }
+    auto [entry, is_new] = selector_of.try_emplace(lits, 0);
+    if (is_new) {
+      entry->second = oracle_.new_var();
+      lits.push_back(-entry->second);
+      oracle_.add_clause(lits);
+    }
+    add_objective_term(entry->second, weight);
+  }
+}
+
+void CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
+  auto [entry, is_new] = wght_.try_emplace(lit, 0);
+  if (is_new) objective_.push_back(lit);
+  entry->second += weight;
+}
+
+}  // namespace molvane

@@ -1,0 +1,45 @@
+#include "progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "maxsat_core/answer_writer.h"
+
+namespace molvane {
+
+namespace {
+
+constexpr auto kCostLineInterval = std::chrono::milliseconds(100);
+constexpr auto kBoundsLineInterval = std::chrono::seconds(1);
+
+}  // namespace
+
+std::string bounds_text(maxsat::Cost lower, std::optional<maxsat::Cost> upper, double seconds) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f", seconds);
+  return "bounds: lower " + maxsat::to_decimal(lower) + ", upper " +
+         (upper ? maxsat::to_decimal(*upper) : std::string("none")) + " after " + time + " s";
+}
+
+void Progress::comment(const std::string& text) { maxsat::write_fully(STDOUT_FILENO, "c " + text + "\n"); }
+
+void Progress::improved(maxsat::Cost upper) {
+  last_upper_ = upper;
+  const Clock::time_point now = Clock::now();
+  if (last_cost_line_ && now - *last_cost_line_ < kCostLineInterval) return;
+  last_cost_line_ = now;
+  maxsat::write_fully(STDOUT_FILENO, maxsat::cost_line(upper));
+  bounds(last_lower_, upper);
+}
+
+void Progress::bounds(maxsat::Cost lower, std::optional<maxsat::Cost> upper, bool force) {
+  last_lower_ = lower;
+  if (!upper) upper = last_upper_;
+  const Clock::time_point now = Clock::now();
+  if (!force && last_bounds_line_ && now - *last_bounds_line_ < kBoundsLineInterval) return;
+  last_bounds_line_ = now;
+  comment(bounds_text(lower, upper, std::chrono::duration<double>(now - start_).count()));
+}
+
+}  // namespace molvane

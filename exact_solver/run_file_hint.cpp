@@ -1,0 +1,17 @@
+#include "run_file_hint.h"
+
+#include "maxsat_core/answer_reader.h"
+#include "maxsat_core/checker.h"
+
+namespace molvane {
+
+std::string offer_run_file_model(const std::string& path, const Instance& instance, Incumbent& incumbent) {
+  const std::optional<maxsat::Assignment> model = maxsat::read_answer_model(path, instance.num_vars);
+  if (!model) return "run file: no usable model";
+  const maxsat::Evaluation evaluation = maxsat::evaluate(instance, *model);
+  if (!evaluation.hard_satisfied) return "run file: model violates a hard clause, ignored";
+  incumbent.offer(*model);
+  return "run file: model of cost " + maxsat::to_decimal(evaluation.cost) + " used as the starting bound";
+}
+
+}  // namespace molvane

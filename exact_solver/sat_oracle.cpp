@@ -1,0 +1,65 @@
+#include "sat_oracle.h"
+
+#include <cadical.hpp>
+
+namespace molvane {
+
+// Lets a SIGINT/SIGTERM end a long SAT call: CaDiCaL polls terminate() regularly during search.
+struct SatOracle::StopPoller : CaDiCaL::Terminator {
+  explicit StopPoller(const std::atomic<bool>& flag) : stop_requested(flag) {}
+  bool terminate() override { return stop_requested.load(std::memory_order_relaxed); }
+  const std::atomic<bool>& stop_requested;
+};
+
+SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
+    : solver_(std::make_unique<CaDiCaL::Solver>()),
+      poller_(std::make_unique<StopPoller>(stop_requested)),
+      max_var_(num_vars) {
+  solver_->set("quiet", 1);  // its messages would mix with the answer on standard output
+  solver_->connect_terminator(poller_.get());
+  if (num_vars > 0) solver_->reserve(num_vars);
+}
+
+SatOracle::~SatOracle() { solver_->disconnect_terminator(); }
+
+void SatOracle::add_clause(std::span<const int> clause) {
+  for (int lit : clause) solver_->add(lit);
+  solver_->add(0);
+}
+
+SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t conflict_budget) {
+  for (int lit : assumptions) solver_->assume(lit);
+  if (conflict_budget >= 0) {
+    const int budget = conflict_budget > INT32_MAX ? INT32_MAX : static_cast<int>(conflict_budget);
+    solver_->limit("conflicts", budget);
+  }
+  switch (solver_->solve()) {
+    case 10:
+      return SatResult::satisfiable;
+    case 20:
+      return SatResult::unsatisfiable;
+    default:
+      return SatResult::unknown;
+  }
+}
+
+bool SatOracle::value(int lit) { return solver_->val(lit) > 0; }
+
+maxsat::Assignment SatOracle::model(int num_vars) {
+  maxsat::Assignment assignment(static_cast<std::size_t>(num_vars) + 1, 0);
+  for (int var = 1; var <= num_vars; ++var) assignment[var] = solver_->val(var) > 0 ? 1 : 0;
+  return assignment;
+}
+
+std::vector<int> SatOracle::core(std::span<const int> assumptions) {
+  std::vector<int> failed;
+  for (int lit : assumptions)
+    if (solver_->failed(lit)) failed.push_back(lit);
+  return failed;
+}
+
+void SatOracle::prefer(const maxsat::Assignment& model) {
+  for (int var = 1; var < static_cast<int>(model.size()); ++var) solver_->phase(model[var] ? var : -var);
+}
+
+}  // namespace molvane

@@ -1,0 +1,63 @@
+// The SAT solver as the core-guided engine uses it: clauses in, a solve under assumptions out, with a model
+// or a core of failed assumptions. Wraps CaDiCaL so that no other file depends on its interface.
+//
+//   SatOracle oracle(stop_flag, num_vars);
+//   oracle.add_clause({1, -2});
+//   int relax = oracle.new_var();
+//   if (oracle.solve({relax}) == SatResult::unsatisfiable) use(oracle.core());
+//
+// Every solve polls the stop flag (through a CaDiCaL terminator) and may carry a conflict budget; a solve
+// cut short by either returns SatResult::unknown.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "maxsat_core/instance.h"
+
+namespace CaDiCaL {
+class Solver;
+}
+
+namespace molvane {
+
+enum class SatResult { satisfiable, unsatisfiable, unknown };
+
+class SatOracle {
+ public:
+  // Variables 1..num_vars are the instance's; new_var() hands out the ones after them.
+  SatOracle(const std::atomic<bool>& stop_requested, int num_vars);
+  ~SatOracle();
+  SatOracle(const SatOracle&) = delete;
+  SatOracle& operator=(const SatOracle&) = delete;
+
+  int new_var() { return ++max_var_; }
+  int max_var() const { return max_var_; }
+
+  void add_clause(std::span<const int> clause);
+  void add_unit(int lit) { add_clause(std::span<const int>(&lit, 1)); }
+
+  // conflict_budget < 0: no budget.
+  SatResult solve(std::span<const int> assumptions, std::int64_t conflict_budget = -1);
+
+  // After satisfiable: the value of a literal, and the instance's variables as an assignment.
+  bool value(int lit);
+  maxsat::Assignment model(int num_vars);
+
+  // After unsatisfiable: the assumptions that took part in the refutation, in the order they were given.
+  std::vector<int> core(std::span<const int> assumptions);
+
+  // Makes the solver try these values first when it decides (solution-guided search).
+  void prefer(const maxsat::Assignment& model);
+
+ private:
+  struct StopPoller;
+  std::unique_ptr<CaDiCaL::Solver> solver_;
+  std::unique_ptr<StopPoller> poller_;
+  int max_var_;
+};
+
+}  // namespace molvane

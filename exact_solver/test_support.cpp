@@ -1,0 +1,136 @@
+#include "test_support.h"
+
+#include <random>
+
+namespace molvane::testing {
+
+namespace {
+
+maxsat::Weight random_weight(std::mt19937_64& random, const RandomInstanceShape& shape) {
+  if (shape.huge_weights) return maxsat::kMaxSoftWeight - random() % 1000;
+  if (shape.weighted) return 1 + random() % 100;
+  return 1;
+}
+
+bool literal_true(int lit, const maxsat::Assignment& model) {
+  const bool value = model[static_cast<std::size_t>(std::abs(lit))] != 0;
+  return lit > 0 ? value : !value;
+}
+
+// Walks all assignments of num_vars variables in binary order.
+bool next_assignment(maxsat::Assignment& model) {
+  for (std::size_t var = 1; var < model.size(); ++var) {
+    model[var] ^= 1;
+    if (model[var]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& shape) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  const int vars = 1 + static_cast<int>(random() % shape.max_vars);
+  instance.num_vars = vars;
+  const int clauses = 1 + static_cast<int>(random() % (4 * vars + 4));
+  for (int c = 0; c < clauses; ++c) {
+    // Mostly short clauses, now and then an empty one or a tautology.
+    const int length = static_cast<int>(random() % 20 == 0 ? 0 : 1 + random() % 3);
+    std::vector<int> lits;
+    for (int i = 0; i < length; ++i) {
+      const int var = 1 + static_cast<int>(random() % vars);
+      lits.push_back(random() % 2 ? var : -var);
+    }
+    const bool hard = shape.with_hard && random() % 3 == 0;
+    if (hard && lits.empty() && random() % 4 != 0) continue;  // keep most hard-clause instances satisfiable
+    instance.add_clause(lits, hard ? maxsat::kHardWeight : random_weight(random, shape));
+  }
+  return instance;
+}
+
+Check check_model(const maxsat::Instance& instance, const maxsat::Assignment& model) {
+  Check check;
+  if (model.size() != static_cast<std::size_t>(instance.num_vars) + 1) return {false, 0};
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    bool satisfied = false;
+    for (int lit : instance.clause(i)) satisfied = satisfied || literal_true(lit, model);
+    if (satisfied) continue;
+    if (instance.is_hard(i))
+      check.hard_satisfied = false;
+    else
+      check.cost += instance.weights[i];
+  }
+  return check;
+}
+
+std::optional<BruteForce> brute_force(const maxsat::Instance& instance) {
+  std::optional<BruteForce> best;
+  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+  do {
+    const Check check = check_model(instance, model);
+    if (check.hard_satisfied && (!best || check.cost < best->optimum)) best = BruteForce{check.cost, model};
+  } while (next_assignment(model));
+  return best;
+}
+
+std::optional<maxsat::Assignment> worse_model(const maxsat::Instance& instance, maxsat::Cost optimum) {
+  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+  do {
+    const Check check = check_model(instance, model);
+    if (check.hard_satisfied && check.cost > optimum) return model;
+  } while (next_assignment(model));
+  return std::nullopt;
+}
+
+std::optional<maxsat::Assignment> invalid_model(const maxsat::Instance& instance) {
+  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+  do {
+    if (!check_model(instance, model).hard_satisfied) return model;
+  } while (next_assignment(model));
+  return std::nullopt;
+}
+
+std::string to_text(const maxsat::Instance& instance, maxsat::Format format) {
+  std::string text;
+  if (format == maxsat::Format::classic)
+    text = "p wcnf " + std::to_string(instance.num_vars) + " " + std::to_string(instance.num_clauses()) +
+           " " + std::to_string(maxsat::kHardWeight) + "\n";
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    if (format == maxsat::Format::modern && instance.is_hard(i))
+      text += "h";
+    else
+      text += std::to_string(instance.weights[i]);
+    for (int lit : instance.clause(i)) {
+      text += ' ';
+      text += std::to_string(lit);
+    }
+    text += " 0\n";
+  }
+  return text;
+}
+
+std::optional<maxsat::Assignment> parse_v_line(const std::string& line, int num_vars) {
+  if (line.rfind("v ", 0) != 0 && line != "v") return std::nullopt;
+  maxsat::Assignment model(static_cast<std::size_t>(num_vars) + 1, 0);
+  const std::string body = line.size() > 2 ? line.substr(2) : "";
+  const bool bits = !body.empty() && body.find_first_not_of("01") == std::string::npos &&
+                    body.size() == static_cast<std::size_t>(num_vars);
+  if (bits) {
+    for (int var = 1; var <= num_vars; ++var) model[var] = body[var - 1] == '1';
+    return model;
+  }
+  std::size_t pos = 0;
+  while (pos < body.size()) {
+    std::size_t used = 0;
+    const int lit = std::stoi(body.substr(pos), &used);
+    pos += used;
+    while (pos < body.size() && body[pos] == ' ') ++pos;
+    if (lit == 0) break;
+    if (std::abs(lit) > num_vars) return std::nullopt;
+    model[static_cast<std::size_t>(std::abs(lit))] = lit > 0;
+  }
+  return model;
+}
+
+}  // namespace molvane::testing
