@@ -37,6 +37,12 @@ int exit_code(Status status) {
 
 std::string cost_line(Cost cost) { return "o " + to_decimal(cost) + "\n"; }
 
+std::string note_lines(const Instance& instance) {
+  std::string text;
+  for (const std::string& note : instance.notes) text += "c " + note + "\n";
+  return text;
+}
+
 std::string model_line(const Instance& instance, const Assignment& model) {
   const auto n = static_cast<std::size_t>(instance.num_vars);
   // Entries beyond a short model are written as false.

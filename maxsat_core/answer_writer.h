@@ -17,11 +17,14 @@ std::string_view status_text(Status status);
 // 30, 10, 20, 0: the exit codes that go with the `s` line.
 int exit_code(Status status);
 
-std::string cost_line(Cost cost);                                           // "o COST\n"
-std::string model_line(const Instance& instance, const Assignment& model);  // "v ...\n", linear time
+std::string cost_line(Cost cost);                  // "o COST\n"
+std::string note_lines(const Instance& instance);  // "c NOTE\n" for each of the reader's notes
+// "v ...\n", linear time. Entries a short model lacks are written as false.
+std::string model_line(const Instance& instance, const Assignment& model);
 
 // The final answer as one string, so that it can go out in one write:
-// with a model: "o COST\ns STATUS\nv ...\n"; without: "s STATUS\n".
+// with a model: "o COST\ns STATUS\nv ...\n"; without: "s STATUS\n". The model is written only with
+// OPTIMUM FOUND or SATISFIABLE: an UNSATISFIABLE or UNKNOWN answer never carries one.
 std::string final_answer(const Instance& instance, Status status, const Assignment* model, Cost cost);
 
 // Writes all of `text` to a file descriptor, retrying on EINTR and short writes. Returns false on error.

@@ -293,8 +293,9 @@ void InstanceParser::parse_header_line(const char*& p, const char* end) {
   const char* line_end = nl ? static_cast<const char*>(nl) : end;
   const auto tokens = split_line(p, line_end);
   p = line_end;
-  const std::string line_text = quoted(std::string_view(
-      tokens.front().data(), static_cast<std::size_t>(tokens.back().end() - tokens.front().begin())));
+  const char* const text_end = tokens.back().data() + tokens.back().size();
+  const std::string line_text = quoted(
+      std::string_view(tokens.front().data(), static_cast<std::size_t>(text_end - tokens.front().data())));
   const bool cnf = tokens.size() == 4 && tokens[1] == "cnf";
   const bool wcnf = (tokens.size() == 4 || tokens.size() == 5) && tokens[1] == "wcnf";
   if (tokens[0] != "p" || !(cnf || wcnf)) {

@@ -1,0 +1,146 @@
+// Compressed and large inputs: gzip and xz fixtures are made here at run time, not stored.
+#include <gtest/gtest.h>
+#include <lzma.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "maxsat_core/instance_writer.h"
+#include "maxsat_core/reader.h"
+
+namespace maxsat {
+namespace {
+
+std::string gzip(std::string_view text) {
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&s, text.size()) + 64, '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  s.avail_in = static_cast<uInt>(text.size());
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
+  s.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+std::string xz(std::string_view text) {
+  std::string out(lzma_stream_buffer_bound(text.size()), '\0');
+  std::size_t written = 0;
+  EXPECT_EQ(
+      lzma_easy_buffer_encode(0, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
+                              text.size(), reinterpret_cast<uint8_t*>(out.data()), &written, out.size()),
+      LZMA_OK);
+  out.resize(written);
+  return out;
+}
+
+// A few megabytes of instance text: more than one read chunk, with a clause line longer than a chunk.
+std::string large_instance_text() {
+  std::string text = "c generated\n";
+  unsigned seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 5000 + 1; };
+  for (int i = 0; i < 150000; ++i) {
+    text += (i % 7 == 0) ? "h" : std::to_string(next() * 1000);
+    for (int k = 0; k < 3; ++k) {
+      text += next() % 2 ? " -" : " ";
+      text += std::to_string(next());
+    }
+    text += " 0\n";
+  }
+  text += "h";
+  for (int v = 1; v <= 700000; ++v) {
+    text += ' ';
+    text += std::to_string(v);
+  }
+  text += " 0\n";
+  return text;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(std::string_view bytes)
+      : path_(std::filesystem::temp_directory_path() /
+              ("maxsat_core_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path path_;
+};
+
+void expect_same(const Instance& a, const Instance& b) {
+  EXPECT_EQ(a.format, b.format);
+  EXPECT_EQ(a.num_vars, b.num_vars);
+  EXPECT_EQ(a.literals, b.literals);
+  EXPECT_EQ(a.clause_begin, b.clause_begin);
+  EXPECT_EQ(a.weights, b.weights);
+  EXPECT_EQ(a.notes, b.notes);
+}
+
+TEST(CompressedInput, PlainGzipXzAndConcatenatedGzipReadTheSame) {
+  const std::string text = large_instance_text();
+  const Instance expected = parse_instance(text, "x");
+  ASSERT_GT(expected.num_clauses(), 140000u);  // less a few random tautologies
+  const std::size_t half = text.find('\n', text.size() / 2) + 1;
+  const std::string concatenated = gzip(text.substr(0, half)) + gzip(text.substr(half));
+  for (const std::string& bytes : {text, gzip(text), xz(text), concatenated}) {
+    const TempFile file(bytes);
+    expect_same(read_instance(file.path()), expected);
+    expect_same(parse_instance_data(bytes, "x"), expected);
+  }
+}
+
+TEST(CompressedInput, TruncatedOrDamagedStreamsAreErrors) {
+  const std::string text = "p wcnf 2 2 10\n10 1 2 0\n3 -1 0\n";
+  const std::string gz = gzip(text), x = xz(text);
+  std::string damaged_gz = gz;
+  damaged_gz[damaged_gz.size() / 2] ^= 0x55;
+  damaged_gz[damaged_gz.size() / 2 + 1] ^= 0x55;
+  std::string damaged_xz = x;
+  damaged_xz[damaged_xz.size() / 2] ^= 0x55;
+  const struct {
+    std::string bytes;
+    const char* message_part;
+  } cases[] = {
+      {gz.substr(0, gz.size() - 5), "truncated gzip stream"},
+      {gz.substr(0, 12), "truncated gzip stream"},
+      {damaged_gz, "gzip"},
+      {gz + "garbage", "corrupt gzip data"},
+      {x.substr(0, x.size() - 5), "truncated xz stream"},
+      {x.substr(0, 8), "xz"},
+      {damaged_xz, "corrupt xz data"},
+  };
+  for (const auto& c : cases) {
+    const TempFile file(c.bytes);
+    try {
+      read_instance(file.path());
+      ADD_FAILURE() << "accepted: " << c.message_part;
+    } catch (const ParseError& e) {
+      const std::string message = e.what();
+      EXPECT_TRUE(message.starts_with(file.path() + ": ")) << message;
+      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(CompressedInput, ErrorLinesCountFromTheDecompressedText) {
+  const std::string text = "c one\nh 1 0\n\n5 x 0\n";
+  try {
+    parse_instance_data(xz(text), "in.xz");
+    FAIL();
+  } catch (const ParseError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("in.xz:4: bad token 'x'")) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace maxsat

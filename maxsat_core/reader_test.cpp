@@ -1,0 +1,235 @@
+#include "maxsat_core/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "maxsat_core/instance.h"
+
+namespace maxsat {
+namespace {
+
+struct ExpectedClause {
+  Weight weight;
+  std::vector<int> literals;
+};
+
+constexpr Weight H = kHardWeight;
+
+std::vector<ExpectedClause> clauses_of(const Instance& instance) {
+  std::vector<ExpectedClause> clauses;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    const auto c = instance.clause(i);
+    clauses.push_back({instance.weights[i], {c.begin(), c.end()}});
+  }
+  return clauses;
+}
+
+bool operator==(const ExpectedClause& a, const ExpectedClause& b) {
+  return a.weight == b.weight && a.literals == b.literals;
+}
+
+void PrintTo(const ExpectedClause& c, std::ostream* os) {
+  *os << (c.weight == H ? std::string("h") : std::to_string(c.weight)) << ":";
+  for (int lit : c.literals) *os << " " << lit;
+}
+
+struct ValidCase {
+  const char* what;
+  std::string text;
+  Format format;
+  int num_vars;
+  std::vector<ExpectedClause> clauses;
+  std::vector<std::string> notes;  // exact notes, in order
+};
+
+class ReadsValidInput : public testing::TestWithParam<ValidCase> {};
+
+TEST_P(ReadsValidInput, GivesTheClausesWeightsAndNotes) {
+  const ValidCase& c = GetParam();
+  const Instance instance = parse_instance(c.text, "in.wcnf");
+  EXPECT_EQ(instance.format, c.format);
+  EXPECT_EQ(instance.num_vars, c.num_vars);
+  EXPECT_EQ(clauses_of(instance), c.clauses);
+  EXPECT_EQ(instance.notes, c.notes);
+}
+
+const std::string kMaxSoft = "9223372036854775807";
+const std::string kMaxTop = "18446744073709551615";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ReadsValidInput,
+    testing::Values(
+        ValidCase{"wcnf with top: weights at or above top are hard",
+                  "c a comment\np wcnf 3 4 10\n10 1 2 0\n5 -1 0\n12 3 0\n9 -3 0\n",
+                  Format::classic,
+                  3,
+                  {{H, {1, 2}}, {5, {-1}}, {H, {3}}, {9, {-3}}},
+                  {}},
+        ValidCase{"wcnf without top: all soft",
+                  "p wcnf 2 2\n3 1 0\n4 -2 0\n",
+                  Format::classic,
+                  2,
+                  {{3, {1}}, {4, {-2}}},
+                  {}},
+        ValidCase{"cnf: all soft with weight 1",
+                  "p cnf 3 2\n1 -2 0\n3 0\n",
+                  Format::classic,
+                  3,
+                  {{1, {1, -2}}, {1, {3}}},
+                  {}},
+        ValidCase{"2022 format",
+                  "c x\nh 1 2 0\n5 -1 0\nc y\n7 -2 3 0\n",
+                  Format::modern,
+                  3,
+                  {{H, {1, 2}}, {5, {-1}}, {7, {-2, 3}}},
+                  {}},
+        ValidCase{"clauses span lines, comments between",
+                  "p wcnf 3 2 9\n9 1\nc mid\n 2\n3 0 4\n-1 0\n",
+                  Format::classic,
+                  3,
+                  {{H, {1, 2, 3}}, {4, {-1}}},
+                  {}},
+        ValidCase{"spaces, tabs, CRLF, no final newline",
+                  "  p  wcnf\t2 1  5 \r\n  5\t1  -2 0 \r\n\n\t",
+                  Format::classic,
+                  2,
+                  {{H, {1, -2}}},
+                  {}},
+        ValidCase{
+            "no final newline after a clause", "h 1 0\n3 -1 0", Format::modern, 1, {{H, {1}}, {3, {-1}}}, {}},
+        ValidCase{"largest soft weight, top 2^64-1",
+                  "p wcnf 1 2 " + kMaxTop + "\n" + kMaxTop + " 1 0\n" + kMaxSoft + " -1 0\n",
+                  Format::classic,
+                  1,
+                  {{H, {1}}, {kMaxSoftWeight, {-1}}},
+                  {}},
+        ValidCase{"weight beyond 2^64-1 is still at least top",
+                  "p wcnf 1 1 100\n99999999999999999999999 1 0\n",
+                  Format::classic,
+                  1,
+                  {{H, {1}}},
+                  {}},
+        ValidCase{"top not above the soft sum",
+                  "p wcnf 1 2 3\n2 1 0\n2 -1 0\n",
+                  Format::classic,
+                  1,
+                  {{2, {1}}, {2, {-1}}},
+                  {}},
+        ValidCase{"largest soft weight in the 2022 format",
+                  kMaxSoft + " 1 0\n",
+                  Format::modern,
+                  1,
+                  {{kMaxSoftWeight, {1}}},
+                  {}},
+        ValidCase{"empty clauses are kept",
+                  "7 0\nh 0\nh 2 0\n",
+                  Format::modern,
+                  2,
+                  {{7, {}}, {H, {}}, {H, {2}}},
+                  {}},
+        ValidCase{"header declares more variables than used",
+                  "p cnf 5 1\n1 0\n",
+                  Format::classic,
+                  5,
+                  {{1, {1}}},
+                  {}},
+        ValidCase{"empty input", "", Format::modern, 0, {}, {}},
+        ValidCase{"comments only, last one unterminated", "c one\nc two", Format::modern, 0, {}, {}},
+        ValidCase{"header counts disagree with the clauses",
+                  "p cnf 2 5\n1 3 0\n",
+                  Format::classic,
+                  3,
+                  {{1, {1, 3}}},
+                  {"the p line declares 5 clauses, the file has 1",
+                   "the p line declares 2 variables, clauses use variables up to 3"}},
+        ValidCase{
+            "tautologies, repeats and zero weights",
+            "h 1 -1 0\n4 2 -2 3 0\nh 1 1 2 1 0\n0 3 0\n0 0\n2 4 0\n",
+            Format::modern,
+            4,
+            {{H, {1, 2}}, {2, {4}}},
+            {"2 tautological clauses dropped (always satisfied)",
+             "1 clauses had repeated literals (repeats removed)", "2 zero-weight soft clauses dropped"}},
+        ValidCase{"repeats and tautology in long clauses",
+                  "h 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 -3 0\n"
+                  "h 9 8 7 6 5 4 3 2 1 10 11 12 13 14 15 16 17 9 1 0\n",
+                  Format::modern,
+                  17,
+                  {{H, {9, 8, 7, 6, 5, 4, 3, 2, 1, 10, 11, 12, 13, 14, 15, 16, 17}}},
+                  {"1 tautological clauses dropped (always satisfied)",
+                   "1 clauses had repeated literals (repeats removed)"}},
+        ValidCase{"a '%' line ends the input",
+                  "p cnf 2 1\n1 -2 0\n%\n0\n\n",
+                  Format::classic,
+                  2,
+                  {{1, {1, -2}}},
+                  {"input ended at a '%' line (old end marker): the rest was ignored"}}),
+    [](const testing::TestParamInfo<ValidCase>& info) { return "case" + std::to_string(info.index); });
+
+struct ErrorCase {
+  std::string text;
+  int line;
+  std::string message_part;
+};
+
+class RejectsBadInput : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RejectsBadInput, NamingFileLineAndProblem) {
+  const ErrorCase& c = GetParam();
+  try {
+    parse_instance(c.text, "bad.wcnf");
+    FAIL() << "accepted: " << c.text;
+  } catch (const ParseError& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("bad.wcnf:" + std::to_string(c.line) + ": ")) << message;
+    EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RejectsBadInput,
+    testing::Values(ErrorCase{"p cnf 2 1\n1 x 0\n", 2, "bad token 'x' where a literal"},
+                    ErrorCase{"p cnf 2 1\n1 2x 0\n", 2, "bad token '2x'"},
+                    ErrorCase{"p cnf 2 1\n1 -0 0\n", 2, "bad token '-0'"},
+                    ErrorCase{"h 1\n\n3000000000 0\n", 3, "literal '3000000000' out of range"},
+                    ErrorCase{"h -99999999999999 0\n", 1, "out of range"},
+                    ErrorCase{"p wcnf 2 1 5\n-1 2 0\n", 2, "negative or missing weight '-1'"},
+                    ErrorCase{"p wcnf 2 1 5\n1.5 1 0\n", 2, "weight '1.5' is not an integer"},
+                    ErrorCase{"c\n2e3 1 0\n", 2, "weight '2e3' is not an integer"},
+                    ErrorCase{"x 1 0\n", 1, "bad token 'x' where a weight was expected"},
+                    ErrorCase{"p wcnf 2 1 5\nh 1 0\n", 2, "bad token 'h' where a weight"},
+                    ErrorCase{"p wcnf 1 1\n9223372036854775808 1 0\n", 2, "above the largest allowed"},
+                    ErrorCase{"p wcnf 1 1 " + kMaxTop + "\n9223372036854775808 1 0\n", 2,
+                              "above the largest allowed"},
+                    ErrorCase{"99999999999999999999999 1 0\n", 1, "above the largest allowed"},
+                    ErrorCase{"p cnf 2 1\n1 2\n", 2, "not closed by 0 at the end"},
+                    ErrorCase{"c\n7\n", 2, "not closed by 0 at the end"},
+                    ErrorCase{"h 1 2\nh 3 0\n", 1, "not closed by 0 before 'h' on line 2"},
+                    ErrorCase{"p cnf 2 2\n1 2\n%\n", 2, "not closed by 0 at the end"},
+                    ErrorCase{"h 1 0\np wcnf 1 1 1\n", 2, "p line after clauses"},
+                    ErrorCase{"p cnf 1 1\np cnf 1 1\n1 0\n", 2, "second p line"},
+                    ErrorCase{"p wcnf x 1\n", 1, "bad variable count 'x'"},
+                    ErrorCase{"p wcnf 1 -1 4\n", 1, "bad clause count '-1'"},
+                    ErrorCase{"p wcnf 1 1 0\n", 1, "bad top weight '0'"},
+                    ErrorCase{"p wcnf 1 1 18446744073709551616\n", 1, "bad top weight"},
+                    ErrorCase{"p foo 1 1\n", 1, "bad p line 'p foo 1 1'"},
+                    ErrorCase{"p cnf 1 1 5\n", 1, "bad p line"}, ErrorCase{"pcnf 1 1\n", 1, "bad p line"},
+                    ErrorCase{"p wcnf 1 1 5 6\n", 1, "bad p line"},
+                    ErrorCase{std::string("h 1\0 0\n", 7), 1, "bad token '1?'"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(ReadInstance, UnreadableFilesAreErrorsNamingTheFile) {
+  for (const std::string path : {"/nonexistent/x.wcnf", "/"}) {
+    try {
+      read_instance(path);
+      FAIL() << path;
+    } catch (const ParseError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(path + ": cannot ")) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace maxsat
