@@ -18,6 +18,7 @@ struct EngineCase {
 // Each engine on its own, and the automatic choice between them.
 const EngineCase kEngines[] = {
     {"core_guided", solve_core_guided},
+    {"branch_and_bound", solve_branch_and_bound},
     {"auto", solve_with_best_engine},
 };
 

@@ -1,0 +1,311 @@
+// molvane as a program: answers and exit codes for a table of instances and run files, random instances in
+// both formats against a brute-force optimum, and real SIGTERM/SIGINT during a long search. Every printed
+// model is checked here, apart from the solver.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "maxsat_core/reader.h"
+#include "test_support.h"
+
+namespace molvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out, err;
+  std::vector<std::string> lines;  // of out
+  double seconds = 0;
+};
+
+std::string scratch_path(const std::string& name) { return ::testing::TempDir() + "molvane_test_" + name; }
+
+std::string write_file(const std::string& name, const std::string& text) {
+  const std::string path = scratch_path(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs molvane; with `signal_after`, sends that signal once the program has run that long. A program that
+// does not end within `limit` is killed and the test fails.
+ProgramRun run_molvane(const std::vector<std::string>& args,
+                       std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = std::nullopt,
+                       std::chrono::seconds limit = 60s) {
+  const std::string out_path = scratch_path("stdout"), err_path = scratch_path("stderr");
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(MOLVANE_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(MOLVANE_PROGRAM, argv.data());
+    _exit(127);
+  }
+  ProgramRun run;
+  bool signalled = false;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (signal_after && !signalled && elapsed >= signal_after->second) {
+      kill(pid, signal_after->first);
+      signalled = true;
+    }
+    if (elapsed > limit) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "molvane did not end within " << limit.count() << " s";
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+  return run;
+}
+
+std::vector<std::string> lines_starting(const ProgramRun& run, char kind) {
+  std::vector<std::string> found;
+  for (const std::string& line : run.lines)
+    if (!line.empty() && line[0] == kind) found.push_back(line);
+  return found;
+}
+
+// The answer is well formed and true of the instance: one `s` line; with a model, a `v` line that satisfies
+// every hard clause and an `o` line with the cost recomputed here. Returns the cost of the printed model.
+std::optional<maxsat::Cost> expect_sound_answer(const ProgramRun& run, const maxsat::Instance& instance) {
+  const std::vector<std::string> status = lines_starting(run, 's');
+  EXPECT_EQ(status.size(), 1u) << run.out;
+  for (const std::string& line : run.lines)
+    EXPECT_TRUE(line.empty() || std::string("cosv").find(line[0]) != std::string::npos) << line;
+  const std::vector<std::string> values = lines_starting(run, 'v');
+  if (values.empty()) return std::nullopt;
+  EXPECT_EQ(values.size(), 1u);
+  const std::optional<maxsat::Assignment> model = testing::parse_v_line(values.back(), instance.num_vars);
+  EXPECT_TRUE(model) << values.back();
+  if (!model) return std::nullopt;
+  const testing::Check check = testing::check_model(instance, *model);
+  EXPECT_TRUE(check.hard_satisfied);
+  const std::vector<std::string> costs = lines_starting(run, 'o');
+  EXPECT_FALSE(costs.empty());
+  if (!costs.empty()) {
+    EXPECT_EQ(costs.back(), "o " + maxsat::to_decimal(check.cost));
+  }
+  return check.cost;
+}
+
+std::string status_line(const ProgramRun& run) {
+  const std::vector<std::string> status = lines_starting(run, 's');
+  return status.empty() ? "" : status.back();
+}
+
+// A small weighted instance with hard clauses; optimum 5 (x1 false, x2 true, x3 false).
+constexpr const char* kWeightedClassic =
+    "c weighted partial\n"
+    "p wcnf 3 6 100\n"
+    "100 -1 -2 0\n"
+    "100 2 3 0\n"
+    "5 1 0\n"
+    "3 -3 0\n"
+    "4 2 0\n"
+    "6 3 -1 0\n";
+
+constexpr const char* kWeightedModern =
+    "h -1 -2 0\n"
+    "h 2 3 0\n"
+    "5 1 0\n"
+    "3 -3 0\n"
+    "4 2 0\n"
+    "6 3 -1 0\n";
+
+struct AnswerCase {
+  const char* name;
+  const char* instance;
+  std::optional<const char*> run_file;  // contents; nothing: no run file argument
+  int exit_code;
+  const char* status;
+};
+
+class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerTest, PrintsTheProvenAnswer) {
+  const AnswerCase& c = GetParam();
+  const std::string instance_path = write_file(std::string(c.name) + ".wcnf", c.instance);
+  std::vector<std::string> args{instance_path};
+  if (c.run_file) args.push_back(write_file(std::string(c.name) + ".run", *c.run_file));
+  const ProgramRun run = run_molvane(args);
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  EXPECT_EQ(status_line(run), c.status) << run.out;
+  if (c.exit_code == 1) {
+    EXPECT_TRUE(lines_starting(run, 'v').empty());
+    EXPECT_NE(run.err.find(instance_path), std::string::npos) << run.err;
+    return;
+  }
+  const maxsat::Instance instance = maxsat::parse_instance(c.instance, "instance");
+  const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+  const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
+  if (std::string(c.status) == "s OPTIMUM FOUND") {
+    ASSERT_TRUE(best && cost);
+    EXPECT_TRUE(*cost == best->optimum) << maxsat::to_decimal(*cost);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Molvane, AnswerTest,
+    ::testing::Values(
+        AnswerCase{"classic", kWeightedClassic, std::nullopt, 30, "s OPTIMUM FOUND"},
+        AnswerCase{"modern", kWeightedModern, std::nullopt, 30, "s OPTIMUM FOUND"},
+        AnswerCase{"hard_unsat", "h 1 0\nh -1 0\n3 1 0\n", std::nullopt, 20, "s UNSATISFIABLE"},
+        AnswerCase{"empty_hard_clause", "p wcnf 1 2 9\n9 0\n1 1 0\n", std::nullopt, 20, "s UNSATISFIABLE"},
+        AnswerCase{"empty_soft_clause", "h 1 2 0\n7 0\n2 -1 0\n", std::nullopt, 30, "s OPTIMUM FOUND"},
+        AnswerCase{"no_clauses", "p wcnf 2 0 1\n", std::nullopt, 30, "s OPTIMUM FOUND"},
+        AnswerCase{"huge_weights",
+                   "9223372036854775807 1 0\n9223372036854775807 -1 0\n9223372036854775807 2 0\n"
+                   "9223372036854775807 -2 0\nh 3 0\n9223372036854775806 -3 0\n",
+                   std::nullopt, 30, "s OPTIMUM FOUND"},
+        // ProgramRun files: a hint only, whatever is in them.
+        AnswerCase{"run_optimal", kWeightedModern, "o 5\ns SATISFIABLE\nv 010\n", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_worse", kWeightedModern, "o 11\nv 000\n", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_violates_hard", kWeightedModern, "o 0\nv 110\n", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_lying_cost", kWeightedModern, "o 0\ns OPTIMUM FOUND\nv 101\n", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_literal_list", kWeightedClassic, "v -1 2 -3\n", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_garbled", kWeightedModern, "v 0x1\x01\nv 1 2 3 4 5 6 7 8 9 0\n", 30,
+                   "s OPTIMUM FOUND"},
+        AnswerCase{"run_truncated", kWeightedModern, "o 5\ns SATISFIABLE\nv 01", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_empty", kWeightedModern, "", 30, "s OPTIMUM FOUND"},
+        AnswerCase{"run_for_unsat", "h 1 0\nh -1 0\n", "v 1\n", 20, "s UNSATISFIABLE"},
+        // Bad input: the reader's message, no model, a distinct exit code.
+        AnswerCase{"bad_literal", "p wcnf 2 1 10\n5 1 x 0\n", std::nullopt, 1, "s UNKNOWN"},
+        AnswerCase{"bad_weight", "-3 1 0\n", std::nullopt, 1, "s UNKNOWN"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MolvaneCommandLine, RejectsBadUsageAndUnreadableFiles) {
+  const std::string instance = write_file("usage.wcnf", kWeightedModern);
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{}, "missing instance file"},
+      {{instance, instance, instance}, "too many arguments"},
+      {{"--engine=magic", instance}, "unknown engine"},
+      {{scratch_path("does_not_exist.wcnf")}, "does_not_exist.wcnf"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = run_molvane(c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(status_line(run), "s UNKNOWN");
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_TRUE(lines_starting(run, 'v').empty());
+  }
+}
+
+TEST(MolvaneCommandLine, BadInputNamesFileAndLine) {
+  const std::string path = write_file("bad_line.wcnf", "p wcnf 2 2 10\n5 1 0\n5 1 x 0\n");
+  const ProgramRun run = run_molvane({path});
+  EXPECT_NE(run.err.find(path + ":3"), std::string::npos) << run.err;
+}
+
+TEST(MolvaneCommandLine, MissingRunFileIsNoHeadStart) {
+  const std::string path = write_file("missing_run.wcnf", kWeightedModern);
+  const ProgramRun run = run_molvane({path, scratch_path("no_such_run_file")});
+  EXPECT_EQ(run.exit_code, 30);
+  EXPECT_EQ(lines_starting(run, 'o').back(), "o 5");
+}
+
+// Random instances through the whole program, in both formats, against the brute-force optimum.
+TEST(MolvaneDifferential, RandomInstancesInBothFormats) {
+  const testing::RandomInstanceShape shape{
+      .max_vars = 10, .weighted = true, .huge_weights = false, .with_hard = true};
+  for (maxsat::Format format : {maxsat::Format::classic, maxsat::Format::modern}) {
+    for (int seed = 0; seed < 12; ++seed) {
+      const std::string text = testing::to_text(testing::random_instance(77 + seed, shape), format);
+      SCOPED_TRACE(text);
+      const maxsat::Instance instance = maxsat::parse_instance(text, "random");
+      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+      const ProgramRun run = run_molvane({write_file("random.wcnf", text)});
+      const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
+      if (!best) {
+        EXPECT_EQ(run.exit_code, 20);
+        continue;
+      }
+      EXPECT_EQ(run.exit_code, 30);
+      ASSERT_TRUE(cost);
+      EXPECT_TRUE(*cost == best->optimum);
+    }
+  }
+}
+
+// Random Max-3-SAT, far too hard to finish within the time the tests wait before signalling.
+std::string hard_instance() {
+  std::mt19937 random(7);
+  const int vars = 250, clauses = 2500;
+  std::string text = "p cnf " + std::to_string(vars) + " " + std::to_string(clauses) + "\n";
+  for (int c = 0; c < clauses; ++c) {
+    for (int i = 0; i < 3; ++i) {
+      const int var = 1 + static_cast<int>(random() % vars);
+      text += std::to_string(random() % 2 ? var : -var) + " ";
+    }
+    text += "0\n";
+  }
+  return text;
+}
+
+TEST(MolvaneSignals, StopPromptlyWithTheBestCheckedModel) {
+  const std::string text = hard_instance();
+  const std::string path = write_file("hard.cnf", text);
+  const maxsat::Instance instance = maxsat::parse_instance(text, "hard");
+  const std::string all_false = write_file("hard.run", "v " + std::string(250, '0') + "\n");
+  const testing::Check hint = testing::check_model(instance, maxsat::Assignment(251, 0));
+  const struct {
+    int signal;
+    bool with_hint;
+    std::chrono::milliseconds after;
+  } cases[] = {
+      {SIGTERM, true, 300ms}, {SIGINT, true, 300ms}, {SIGTERM, false, 300ms}, {SIGTERM, true, 1000ms}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("signal " + std::to_string(c.signal) + (c.with_hint ? " with hint" : " without hint"));
+    std::vector<std::string> args{path};
+    if (c.with_hint) args.push_back(all_false);
+    const ProgramRun run = run_molvane(args, std::make_pair(c.signal, c.after), 20s);
+    const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
+    if (status_line(run) == "s UNKNOWN") {
+      EXPECT_FALSE(c.with_hint);  // the hint is a model: there is always one to print
+      EXPECT_EQ(run.exit_code, 0);
+      continue;
+    }
+    EXPECT_EQ(status_line(run), "s SATISFIABLE");
+    EXPECT_EQ(run.exit_code, 10);
+    ASSERT_TRUE(cost);
+    if (c.with_hint) {
+      EXPECT_TRUE(*cost <= hint.cost);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace molvane
