@@ -1,0 +1,51 @@
+// The instance as the local search sees it: literals re-encoded as 2 * var + negated, duplicate literals
+// merged, tautologies dropped, empty clauses set aside (they never change), and per-variable occurrence
+// lists laid out back to back so that a flip walks one contiguous range.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "maxsat_core/instance.h"
+
+namespace truvik {
+
+using Lit = std::uint32_t;  // 2 * var + (1 if negated)
+
+inline std::uint32_t var_of(Lit lit) { return lit >> 1; }
+inline bool is_negated(Lit lit) { return (lit & 1) != 0; }
+
+// One occurrence of a variable: the clause and whether the variable appears there positively.
+using Occurrence = std::uint32_t;  // 2 * clause + (1 if positive)
+
+struct Formula {
+  std::uint32_t num_vars = 0;
+  std::vector<Lit> lits;
+  std::vector<std::size_t> clause_begin{0};
+  std::vector<maxsat::Weight> weights;  // original weights; maxsat::kHardWeight for hard clauses
+  std::vector<std::size_t> occ_begin;   // occurrences of var v: occs[occ_begin[v] .. occ_begin[v+1])
+  std::vector<Occurrence> occs;
+
+  std::size_t num_soft = 0;
+  maxsat::Cost constant_cost = 0;  // weight of empty soft clauses: falsified by every assignment
+  bool has_empty_hard = false;     // no assignment satisfies the hard clauses
+  // A cost no assignment can beat: the constant cost plus, per variable, what its soft unit clauses
+  // cost at the least (the cheaper polarity, or the one a hard unit forces).
+  maxsat::Cost lower_bound = 0;
+
+  std::uint32_t num_clauses() const { return static_cast<std::uint32_t>(weights.size()); }
+  bool is_hard(std::uint32_t c) const { return weights[c] == maxsat::kHardWeight; }
+  std::span<const Lit> clause(std::uint32_t c) const {
+    return {lits.data() + clause_begin[c], clause_begin[c + 1] - clause_begin[c]};
+  }
+  std::span<const Occurrence> occurrences(std::uint32_t var) const {
+    return {occs.data() + occ_begin[var], occ_begin[var + 1] - occ_begin[var]};
+  }
+};
+
+// Throws std::length_error when the instance has more clauses or variables than 32-bit indices hold.
+Formula build_formula(const maxsat::Instance& instance);
+
+}  // namespace truvik

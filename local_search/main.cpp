@@ -1,0 +1,138 @@
+// TRUVIK2014 INSTANCE SEED SECONDS: local search for weighted partial MaxSAT. Prints `o COST` on each better
+// hard-feasible assignment, then the best model found (checked against the instance first) and an `s` line.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command_line.h"
+#include "formula.h"
+#include "maxsat_core/answer_writer.h"
+#include "maxsat_core/checker.h"
+#include "maxsat_core/reader.h"
+#include "search.h"
+#include "stop_signals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kProgressInterval = 0.25;  // seconds between two progress comment lines at the most
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void print(const std::string& text) { maxsat::write_fully(STDOUT_FILENO, text); }
+
+std::string format_seconds(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
+  return buffer;
+}
+
+// Writes each improvement at once; comment lines with the time go out at a modest rate.
+class Progress {
+ public:
+  explicit Progress(Clock::time_point start) : start_(start) {}
+
+  void improved(const truvik::Improvement& improvement) {
+    const double now = seconds_since(start_);
+    best_time_ = now;
+    std::string text = maxsat::cost_line(improvement.cost);
+    if (now - last_comment_ >= kProgressInterval) {
+      last_comment_ = now;
+      text += "c best " + maxsat::to_decimal(improvement.cost) + " at " + format_seconds(now) + " s\n";
+    }
+    print(text);
+  }
+
+  double best_time() const { return best_time_; }
+
+ private:
+  Clock::time_point start_;
+  double last_comment_ = -kProgressInterval;
+  double best_time_ = 0;
+};
+
+// The peak resident memory of this process image in KiB (VmHWM), or -1 where /proc is not available.
+long peak_memory_kib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
+std::string summary(const truvik::LocalSearch& search, truvik::StopReason reason, double elapsed,
+                    double best_time) {
+  const double rate = elapsed > 0 ? static_cast<double>(search.steps()) / elapsed : 0;
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer,
+                "c stop: %s; %.3f s, %llu flips, %.0f flips/s, best at %.3f s, peak memory %ld KiB\n",
+                truvik::stop_reason_text(reason), elapsed, static_cast<unsigned long long>(search.steps()),
+                rate, best_time, peak_memory_kib());
+  return buffer;
+}
+
+// The final lines: the best model if it passes the checker, otherwise no model at all.
+int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& search) {
+  if (search.found_feasible()) {
+    const maxsat::Assignment& model = search.best_model();
+    const maxsat::Evaluation check = maxsat::evaluate(instance, model);
+    if (check.hard_satisfied) {
+      print(maxsat::final_answer(instance, maxsat::Status::satisfiable, &model, check.cost));
+      return maxsat::exit_code(maxsat::Status::satisfiable);
+    }
+    std::fputs("TRUVIK2014: internal error: the best model violates a hard clause; not printed\n", stderr);
+  }
+  print(maxsat::final_answer(instance, maxsat::Status::unknown, nullptr, 0));
+  return maxsat::exit_code(maxsat::Status::unknown);
+}
+
+int solve(const truvik::Options& options, Clock::time_point start) {
+  const maxsat::Instance instance = maxsat::read_instance(options.instance_path);
+  std::string notes;
+  for (const std::string& note : instance.notes) notes += "c " + note + "\n";
+  print(notes);
+
+  const truvik::Formula formula = truvik::build_formula(instance);
+  truvik::LocalSearch search(formula, truvik::SearchParams{}, options.seed);
+  Progress progress(start);
+  const truvik::Budget budget{
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds)),
+      &truvik::stop_requested()};
+  const truvik::StopReason reason =
+      search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
+  print(summary(search, reason, seconds_since(start), progress.best_time()));
+  return print_answer(instance, search);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point start = Clock::now();
+  truvik::install_stop_signals();
+  const auto parsed = truvik::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "TRUVIK2014: %s\n%s\n", error->c_str(), truvik::kUsage);
+    return 1;
+  }
+  try {
+    return solve(std::get<truvik::Options>(parsed), start);
+  } catch (const maxsat::ParseError& e) {
+    std::fprintf(stderr, "TRUVIK2014: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    std::fputs("TRUVIK2014: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "TRUVIK2014: %s\n", e.what());
+  }
+  return 1;
+}

@@ -1,0 +1,279 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "initial_assignment.h"
+
+namespace truvik {
+namespace {
+
+constexpr std::uint32_t kNoVariable = UINT32_MAX;
+constexpr std::uint64_t kClockEvery = 1024;  // steps between two looks at the clock
+// No dynamic weight grows past this, so that a variable's score (a sum over its clauses) stays far from
+// overflow even on very long runs.
+constexpr std::int64_t kWeightCeiling = std::int64_t{1} << 40;
+
+}  // namespace
+
+const char* stop_reason_text(StopReason reason) {
+  switch (reason) {
+    case StopReason::lower_bound:
+      return "lower bound reached";
+    case StopReason::hard_unsatisfiable:
+      return "hard clauses unsatisfiable";
+    case StopReason::time:
+      return "time budget spent";
+    case StopReason::interrupt:
+      return "interrupted";
+    case StopReason::stagnation:
+      return "no progress";
+  }
+  return "?";
+}
+
+LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed)
+    : f_(formula),
+      params_(params),
+      rng_(seed),
+      score_(formula.num_vars + 1, 0),
+      stamp_(formula.num_vars + 1, 0),
+      good_pos_(formula.num_vars + 1, -1),
+      clauses_(formula.num_clauses()),
+      hard_(formula.num_clauses()),
+      soft_units_(formula.num_clauses(), 0),
+      false_pos_(formula.num_clauses(), 0) {
+  set_up_weights();
+  reset_weights();
+  load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples));
+}
+
+// Soft units: the original weight relative to the average soft weight, rounded and clamped to
+// [1, max_soft_units], so that any original weights (up to 2^63-1) give small dynamic weights.
+void LocalSearch::set_up_weights() {
+  maxsat::Cost total = 0;
+  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    hard_[c] = f_.is_hard(c) ? 1 : 0;
+    if (!hard_[c]) total += f_.weights[c];
+  }
+  const std::int64_t max_units = std::max<std::int64_t>(1, params_.max_soft_units);
+  soft_limit_ =
+      std::min(kWeightCeiling / max_units,
+               f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
+  const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
+  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    if (hard_[c]) continue;
+    const long double units = std::round(static_cast<long double>(f_.weights[c]) / average);
+    soft_units_[c] = static_cast<std::int64_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
+  }
+}
+
+void LocalSearch::reset_weights() {
+  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    clauses_[c].weight = hard_[c] ? params_.hard_init : soft_units_[c];
+  }
+}
+
+// Recomputes every count, score and list from scratch for the given assignment and current weights.
+void LocalSearch::load_assignment(const std::vector<std::uint8_t>& value) {
+  value_ = value;
+  std::fill(score_.begin(), score_.end(), 0);
+  false_hard_.clear();
+  false_soft_.clear();
+  soft_cost_ = f_.constant_cost;
+  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    ClauseState& cs = clauses_[c];
+    cs.true_count = 0;
+    cs.true_xor = 0;
+    for (Lit lit : f_.clause(c)) {
+      if (value_[var_of(lit)] != is_negated(lit)) {
+        ++cs.true_count;
+        cs.true_xor ^= var_of(lit);
+      }
+    }
+    if (cs.true_count == 0) {
+      mark_falsified(c);
+      for (Lit lit : f_.clause(c)) score_[var_of(lit)] += cs.weight;
+    } else if (cs.true_count == 1) {
+      score_[cs.true_xor] -= cs.weight;
+    }
+  }
+  good_.clear();
+  for (std::uint32_t v = 1; v <= f_.num_vars; ++v) {
+    good_pos_[v] = -1;
+    if (score_[v] > 0) {
+      good_pos_[v] = static_cast<std::int32_t>(good_.size());
+      good_.push_back(v);
+    }
+  }
+}
+
+void LocalSearch::mark_falsified(std::uint32_t c) {
+  auto& list = hard_[c] ? false_hard_ : false_soft_;
+  false_pos_[c] = static_cast<std::uint32_t>(list.size());
+  list.push_back(c);
+  if (!hard_[c]) soft_cost_ += f_.weights[c];
+}
+
+void LocalSearch::mark_satisfied(std::uint32_t c) {
+  auto& list = hard_[c] ? false_hard_ : false_soft_;
+  const std::uint32_t last = list.back();
+  list[false_pos_[c]] = last;
+  false_pos_[last] = false_pos_[c];
+  list.pop_back();
+  if (!hard_[c]) soft_cost_ -= f_.weights[c];
+}
+
+// A clause going from 0 to 1 true literals stops rewarding all its variables and starts penalising the
+// flipped one; from 1 to 2 it stops penalising its former single true variable; the reverse transitions
+// undo these.
+void LocalSearch::flip(std::uint32_t var) {
+  const std::uint32_t now_true = (value_[var] ^= 1);
+  for (Occurrence occ : f_.occurrences(var)) {
+    const std::uint32_t c = occ >> 1;
+    ClauseState& cs = clauses_[c];
+    const std::int64_t w = cs.weight;
+    cs.true_xor ^= var;
+    if ((occ & 1) == now_true) {
+      if (++cs.true_count == 1) {
+        mark_satisfied(c);
+        for (Lit lit : f_.clause(c)) add_score(var_of(lit), -w);
+        add_score(var, -w);
+      } else if (cs.true_count == 2) {
+        add_score(cs.true_xor ^ var, w);
+      }
+    } else {
+      if (--cs.true_count == 0) {
+        mark_falsified(c);
+        for (Lit lit : f_.clause(c)) add_score(var_of(lit), w);
+        add_score(var, w);
+      } else if (cs.true_count == 1) {
+        add_score(cs.true_xor, -w);
+      }
+    }
+  }
+  stamp_[var] = step_;
+}
+
+std::uint32_t LocalSearch::pick_variable() {
+  if (!good_.empty()) return best_of_good_sample();
+  update_weights();
+  const auto& list = false_hard_.empty() ? false_soft_ : false_hard_;
+  if (list.empty()) return kNoVariable;
+  const std::uint32_t c = list[rng_.below(static_cast<std::uint32_t>(list.size()))];
+  if (params_.walk_chance != 0 && rng_.chance(params_.walk_chance)) {
+    auto clause = f_.clause(c);
+    return var_of(clause[rng_.below(static_cast<std::uint32_t>(clause.size()))]);
+  }
+  return best_in_clause(c);
+}
+
+// Best score among a few sampled variables with a positive score; ties go to the least recently flipped.
+std::uint32_t LocalSearch::best_of_good_sample() {
+  const auto size = static_cast<std::uint32_t>(good_.size());
+  if (size <= params_.pick_samples) {
+    std::uint32_t best = good_[0];
+    for (std::uint32_t i = 1; i < size; ++i) {
+      if (older_or_better(good_[i], best)) best = good_[i];
+    }
+    return best;
+  }
+  std::uint32_t best = good_[rng_.below(size)];
+  for (std::uint32_t s = 1; s < params_.pick_samples; ++s) {
+    const std::uint32_t v = good_[rng_.below(size)];
+    if (older_or_better(v, best)) best = v;
+  }
+  return best;
+}
+
+std::uint32_t LocalSearch::best_in_clause(std::uint32_t c) {
+  auto clause = f_.clause(c);
+  std::uint32_t best = var_of(clause[0]);
+  for (std::size_t i = 1; i < clause.size(); ++i) {
+    if (older_or_better(var_of(clause[i]), best)) best = var_of(clause[i]);
+  }
+  return best;
+}
+
+void LocalSearch::update_weights() {
+  if (rng_.chance(params_.smooth_chance)) {
+    smooth_weights();
+    return;
+  }
+  bump_falsified(false_hard_, true);
+  bump_falsified(false_soft_, false);
+}
+
+void LocalSearch::bump_falsified(std::vector<std::uint32_t>& list, bool hard) {
+  for (std::uint32_t c : list) {
+    const std::int64_t step = hard ? params_.hard_step : soft_units_[c];
+    const std::int64_t limit = hard ? kWeightCeiling : soft_units_[c] * soft_limit_;
+    if (clauses_[c].weight + step > limit) continue;
+    clauses_[c].weight += step;
+    for (Lit lit : f_.clause(c)) add_score(var_of(lit), step);
+  }
+}
+
+// Satisfied clauses above their starting weight give one step back; only a clause with a single true
+// literal changes a score (its true variable is penalised less).
+void LocalSearch::smooth_weights() {
+  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    ClauseState& cs = clauses_[c];
+    if (cs.true_count == 0) continue;
+    const std::int64_t floor = hard_[c] ? params_.hard_init : soft_units_[c];
+    const std::int64_t step = hard_[c] ? params_.hard_step : soft_units_[c];
+    if (cs.weight - step < floor) continue;
+    cs.weight -= step;
+    if (cs.true_count == 1) add_score(cs.true_xor, step);
+  }
+}
+
+void LocalSearch::note_progress(const std::function<void(const Improvement&)>& on_improvement) {
+  if (!false_hard_.empty()) {
+    if (!found_feasible_ && false_hard_.size() < fewest_false_hard_) {
+      fewest_false_hard_ = false_hard_.size();
+      progress_step_ = step_;
+    }
+    return;
+  }
+  if (found_feasible_ && soft_cost_ >= best_cost_) return;
+  found_feasible_ = true;
+  best_cost_ = soft_cost_;
+  best_model_ = value_;
+  progress_step_ = step_;
+  on_improvement(Improvement{best_cost_, step_});
+}
+
+bool LocalSearch::stalled() const {
+  const auto allowed = std::max<std::uint64_t>(
+      params_.stall_min_steps,
+      static_cast<std::uint64_t>(params_.stall_factor * static_cast<double>(progress_step_)));
+  return step_ - progress_step_ > allowed;
+}
+
+StopReason LocalSearch::run(const Budget& budget,
+                            const std::function<void(const Improvement&)>& on_improvement) {
+  if (f_.has_empty_hard) return StopReason::hard_unsatisfiable;
+  note_progress(on_improvement);
+  for (;;) {
+    if (found_feasible_ && best_cost_ <= f_.lower_bound) return StopReason::lower_bound;
+    if (budget.interrupt != nullptr && budget.interrupt->load(std::memory_order_relaxed)) {
+      return StopReason::interrupt;
+    }
+    if (step_ % kClockEvery == 0 && std::chrono::steady_clock::now() >= budget.deadline)
+      return StopReason::time;
+    if (stalled()) return StopReason::stagnation;
+    if (found_feasible_ && step_ - std::max(progress_step_, restart_step_) >= params_.restart_steps) {
+      reset_weights();
+      load_assignment(best_model_);
+      restart_step_ = step_;
+    }
+    const std::uint32_t var = pick_variable();
+    if (var == kNoVariable) return StopReason::lower_bound;
+    ++step_;
+    flip(var);
+    note_progress(on_improvement);
+  }
+}
+
+}  // namespace truvik

@@ -1,0 +1,149 @@
+// Stochastic local search for weighted partial MaxSAT with dynamic clause weights.
+//
+// Every clause carries a dynamic weight next to its original one. A variable's score is the drop in the
+// total dynamic weight of falsified clauses its flip would bring; scores are kept up to date on each flip
+// from per-clause counts of true literals (and the XOR of the true literals' variables, which names the one
+// true variable of a critical clause without a scan). Each step flips the best of a few variables sampled
+// among those with a positive score; when there is none, the weights of the falsified clauses grow (hard
+// clauses without bound, soft clauses up to a limit, now and then all weights are smoothed back instead)
+// and a variable of a random falsified clause, hard ones first, is flipped.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "formula.h"
+#include "maxsat_core/instance.h"
+#include "rng.h"
+
+namespace truvik {
+
+struct SearchParams {
+  std::uint32_t pick_samples = 15;       // variables sampled among those with a positive score
+  std::uint32_t soft_unit_samples = 15;  // soft unit clauses sampled by the initial assignment
+  std::int64_t hard_init = 1;            // dynamic weight of a hard clause at the start
+  std::int64_t hard_step = 3;            // its growth when it is falsified at a weighting step
+  // Soft clauses are measured in units: a soft clause of average original weight has one unit, heavier
+  // ones more (up to max_soft_units), lighter ones at least one. A soft clause starts at its units and
+  // grows by them up to soft_limit times its units.
+  // Without hard clauses nothing needs to outweigh the soft clauses, and they may grow further.
+  std::int64_t max_soft_units = 100;
+  std::int64_t soft_limit = 10;
+  std::int64_t soft_limit_without_hard = 1000;
+  std::uint32_t smooth_chance = 1 << 12;  // out of 2^20: probability that a weighting step smooths instead
+  std::uint32_t walk_chance = 0;          // out of 2^20: probability of a random pick in a stuck clause
+  // Stagnation: the search ends after max(stall_min_steps, stall_factor * steps to the last progress)
+  // steps without progress, and goes back to its best assignment every restart_steps steps without it.
+  std::uint64_t stall_min_steps = 2'000'000;
+  double stall_factor = 1.0;
+  std::uint64_t restart_steps = 500'000;
+};
+
+enum class StopReason {
+  lower_bound,         // the best cost equals the formula's lower bound: nothing better exists
+  hard_unsatisfiable,  // an empty hard clause: no assignment satisfies the hard clauses
+  time,
+  interrupt,
+  stagnation,
+};
+
+const char* stop_reason_text(StopReason reason);
+
+struct Improvement {
+  maxsat::Cost cost;
+  std::uint64_t step;
+};
+
+struct Budget {
+  std::chrono::steady_clock::time_point deadline;
+  const std::atomic<bool>* interrupt = nullptr;  // polled on every step; the search ends once it is true
+};
+
+class LocalSearch {
+ public:
+  LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed);
+
+  // Searches until the budget runs out, the stagnation rule fires or the best cost reaches the formula's
+  // lower bound. `on_improvement` is called for each new best hard-feasible assignment.
+  StopReason run(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
+
+  bool found_feasible() const { return found_feasible_; }
+  // value[v] for v in 1..num_vars (index 0 unused); meaningful once found_feasible().
+  const std::vector<std::uint8_t>& best_model() const { return best_model_; }
+  maxsat::Cost best_cost() const { return best_cost_; }
+  std::uint64_t steps() const { return step_; }
+
+ private:
+  struct ClauseState {
+    std::int64_t weight;       // dynamic weight
+    std::uint32_t true_count;  // true literals
+    std::uint32_t true_xor;    // XOR of the variables of the true literals
+  };
+
+  void set_up_weights();
+  void reset_weights();
+  void load_assignment(const std::vector<std::uint8_t>& value);
+  void flip(std::uint32_t var);
+  std::uint32_t pick_variable();
+  std::uint32_t best_of_good_sample();
+  std::uint32_t best_in_clause(std::uint32_t c);
+  void update_weights();
+  void bump_falsified(std::vector<std::uint32_t>& list, bool hard);
+  void smooth_weights();
+  void note_progress(const std::function<void(const Improvement&)>& on_improvement);
+  bool stalled() const;
+
+  void add_score(std::uint32_t var, std::int64_t delta) {
+    const std::int64_t s = (score_[var] += delta);
+    if (s > 0) {
+      if (good_pos_[var] < 0) {
+        good_pos_[var] = static_cast<std::int32_t>(good_.size());
+        good_.push_back(var);
+      }
+    } else if (good_pos_[var] >= 0) {
+      const std::uint32_t last = good_.back();
+      good_[good_pos_[var]] = last;
+      good_pos_[last] = good_pos_[var];
+      good_.pop_back();
+      good_pos_[var] = -1;
+    }
+  }
+  void mark_falsified(std::uint32_t c);
+  void mark_satisfied(std::uint32_t c);
+  bool older_or_better(std::uint32_t a, std::uint32_t b) const {
+    return score_[a] > score_[b] || (score_[a] == score_[b] && stamp_[a] < stamp_[b]);
+  }
+
+  const Formula& f_;
+  const SearchParams params_;
+  Rng rng_;
+
+  std::vector<std::uint8_t> value_;
+  std::vector<std::int64_t> score_;
+  std::vector<std::uint64_t> stamp_;  // step of the variable's last flip
+  std::vector<std::int32_t> good_pos_;
+  std::vector<std::uint32_t> good_;  // variables with a positive score
+
+  std::vector<ClauseState> clauses_;
+  std::vector<std::uint8_t> hard_;
+  std::vector<std::int64_t> soft_units_;  // per clause; 0 for hard clauses
+  std::int64_t soft_limit_ = 0;           // in units
+  std::vector<std::uint32_t> false_pos_;
+  std::vector<std::uint32_t> false_hard_;
+  std::vector<std::uint32_t> false_soft_;
+  maxsat::Cost soft_cost_ = 0;  // original weight of falsified soft clauses, constant cost included
+
+  std::uint64_t step_ = 0;
+  std::uint64_t progress_step_ =
+      0;  // step of the last new best (or, before any, of the fewest hard falsified)
+  std::uint64_t restart_step_ = 0;
+  std::size_t fewest_false_hard_ = SIZE_MAX;
+  bool found_feasible_ = false;
+  std::vector<std::uint8_t> best_model_;
+  maxsat::Cost best_cost_ = 0;
+};
+
+}  // namespace truvik
