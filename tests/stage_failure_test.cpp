@@ -5,7 +5,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <regex>
 
 #include "front_end/run_file_name.h"
 #include "front_end_harness.h"
@@ -114,16 +113,26 @@ INSTANTIATE_TEST_SUITE_P(FrontEnd, BrokenStage, ::testing::ValuesIn(broken_stage
 
 TEST(RunFile, WhenItCannotBeCreatedTheFirstProgramIsNotStartedAndThePipelineGoesOn) {
   scratch_folder folder;  // the working directory is removed under the front-end: nothing can be created
-  const finished_run run = run_front_end(
+  front_end_process process(
       {.working_directory = folder.work(), .arguments = {"x.wcnf"}, .remove_working_directory = true});
+  const std::time_t before = std::time(nullptr);
+  process.release();
+  const finished_run run = process.finish();
+  const std::time_t after = std::time(nullptr);
 
   ASSERT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0) << run.err;
   EXPECT_EQ(run.out, full_run_output(""));
   // No attempt to load ./TRUVIK2014 once its output file failed; ./molvane is tried and is not there.
-  const std::regex expected(
-      "truvik_to_molvane: cannot open output file \\./truvik_res_[0-9]+_-?[0-9]+: No such file or directory\n"
-      "truvik_to_molvane: cannot run program \\./molvane: No such file or directory\n");
-  EXPECT_TRUE(std::regex_match(run.err, expected)) << run.err;
+  bool as_expected = false;
+  for (std::time_t t = before; t <= after; ++t) {
+    as_expected =
+        as_expected || run.err == "truvik_to_molvane: cannot open output file ./" +
+                                      front_end::format_run_file_name(process.pid(), t) +
+                                      ": No such file or directory\n"
+                                      "truvik_to_molvane: cannot run program ./molvane: No such file "
+                                      "or directory\n";
+  }
+  EXPECT_TRUE(as_expected) << run.err;
 }
 
 TEST(RunFile, AnOldFileOfTheSameNameIsEmptiedAndKeepsItsPermissions) {
