@@ -65,6 +65,14 @@ class PendingInput {
   PendingInput(std::unique_ptr<RawSource> raw, std::vector<char> head)
       : raw_(std::move(raw)), buffer_(std::move(head)), filled_(buffer_.size()) {}
 
+  // Expected size of the decompressed text, from the ratio of `produced` text to input consumed so far.
+  std::size_t estimate_text_size(std::size_t produced) const {
+    constexpr double kMargin = 1.1;
+    if (consumed_ == 0 || raw_->size_hint() == 0) return 0;
+    const double ratio = static_cast<double>(produced) / static_cast<double>(consumed_);
+    return static_cast<std::size_t>(kMargin * ratio * static_cast<double>(raw_->size_hint()));
+  }
+
   // Makes sure some unread bytes are available unless the raw input is exhausted; false at its end.
   bool refill() {
     if (used_ < filled_) return true;
@@ -75,13 +83,17 @@ class PendingInput {
   }
   const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(buffer_.data()) + used_; }
   std::size_t available() const { return filled_ - used_; }
-  void consume(std::size_t n) { used_ += n; }
+  void consume(std::size_t n) {
+    used_ += n;
+    consumed_ += n;
+  }
 
  private:
   std::unique_ptr<RawSource> raw_;
   std::vector<char> buffer_;
   std::size_t filled_;
   std::size_t used_ = 0;
+  std::size_t consumed_ = 0;
 };
 
 class PlainText final : public TextSource {
@@ -151,10 +163,14 @@ class GzipText final : public TextSource {
         fail(name_, std::string("corrupt gzip data") + (stream_.msg ? std::string(": ") + stream_.msg : ""));
       }
     }
-    return static_cast<std::size_t>(stream_.next_out - reinterpret_cast<Bytef*>(dst));
+    const auto produced = static_cast<std::size_t>(stream_.next_out - reinterpret_cast<Bytef*>(dst));
+    produced_ += produced;
+    return produced;
   }
+  std::size_t size_hint() const override { return input_.estimate_text_size(produced_); }
 
  private:
+  std::size_t produced_ = 0;
   PendingInput input_;
   std::string name_;
   z_stream stream_;
@@ -194,10 +210,14 @@ class XzText final : public TextSource {
       if (status == LZMA_BUF_ERROR) fail(name_, "truncated xz stream (the file ends inside compressed data)");
       if (status != LZMA_OK) fail(name_, "corrupt xz data (" + describe(status) + ")");
     }
-    return static_cast<std::size_t>(stream_.next_out - reinterpret_cast<std::uint8_t*>(dst));
+    const auto produced = static_cast<std::size_t>(stream_.next_out - reinterpret_cast<std::uint8_t*>(dst));
+    produced_ += produced;
+    return produced;
   }
+  std::size_t size_hint() const override { return input_.estimate_text_size(produced_); }
 
  private:
+  std::size_t produced_ = 0;
   static std::string describe(lzma_ret status) {
     switch (status) {
       case LZMA_MEM_ERROR:

@@ -29,7 +29,8 @@ class TextSource {
   // Up to `capacity` bytes of text into `dst`; 0 only at the end. Throws ParseError on corrupt or truncated
   // compressed data.
   virtual std::size_t read(char* dst, std::size_t capacity) = 0;
-  // Size of the text when known in advance (plain input only), else 0.
+  // Size of the text: exact for plain input; for compressed input an estimate from the compression ratio
+  // so far, on the high side; 0 when unknown.
   virtual std::size_t size_hint() const { return 0; }
 };
 

@@ -1,6 +1,9 @@
 #include "maxsat_core/instance_parser.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,9 +13,18 @@
 namespace maxsat::detail {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool is_space(char c) { return is_blank(c) || c == '\n'; }
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+// Character classes by table: the scanner looks at every byte, so one lookup beats a chain of comparisons.
+enum CharClass : unsigned char { kOther, kBlank, kNewline };
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) table[c] = kBlank;
+  table['\n'] = kNewline;
+  return table;
+}();
+bool is_blank(char c) { return kCharClass[static_cast<unsigned char>(c)] == kBlank; }
+bool is_space(char c) { return kCharClass[static_cast<unsigned char>(c)] != kOther; }
+unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+bool is_digit(char c) { return digit_value(c) < 10; }
 bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_digit); }
 
 const char* token_end(const char* p, const char* end) {
@@ -36,12 +48,6 @@ std::string quoted(std::string_view token) {
   if (token.size() > kShown) text += "...";
   return text + "'";
 }
-
-struct ParsedNumber {
-  bool ok = false;        // only digits
-  bool overflow = false;  // above 2^64-1
-  std::uint64_t value = 0;
-};
 
 ParsedNumber parse_unsigned(std::string_view token) {
   ParsedNumber number;
@@ -80,6 +86,19 @@ std::vector<std::string_view> split_line(const char* p, const char* end) {
     p = e;
   }
   return tokens;
+}
+
+// Big arrays filled once, front to back: 2 MB pages save most of the page faults (a large share of the
+// reading time on big instances). Only advice: the kernel may ignore it.
+template <class T>
+void reserve_with_huge_pages(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v.data());
+  std::uintptr_t end = begin + v.capacity() * sizeof(T);
+  begin = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  end &= ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool by_variable_then_sign(int a, int b) {
@@ -136,24 +155,22 @@ void InstanceParser::feed(std::string_view piece) {
       }
     }
   }
-  if (!literal_estimate_done_) estimate_storage();
+  if (!storage_estimated_) estimate_storage();
 }
 
-void InstanceParser::parse_literal(const char*& p, const char* end) {
+// The hot path: most of the bytes of a big instance are literals.
+[[gnu::always_inline]] inline void InstanceParser::parse_literal(const char*& p, const char* end) {
   const char* q = p;
   const bool negative = *q == '-';
-  if (negative) ++q;
-  const char* const digits = q;
-  std::uint64_t value = 0;
-  constexpr std::ptrdiff_t kMaxDigits = 10;
-  while (q < end && is_digit(*q) && q - digits < kMaxDigits) {
-    value = value * 10 + static_cast<unsigned>(*q - '0');
-    ++q;
+  q += negative;
+  unsigned digit = 0;
+  if (q == end || (digit = digit_value(*q)) > 9) literal_error(p, end);
+  std::uint64_t value = digit;
+  for (++q; q < end && (digit = digit_value(*q)) <= 9; ++q) {
+    value = value * 10 + digit;
+    if (value > static_cast<std::uint64_t>(kMaxVariable)) literal_error(p, end);
   }
-  if (q == digits || (q < end && !is_space(*q)) || value > static_cast<std::uint64_t>(kMaxVariable) ||
-      (negative && value == 0)) {
-    literal_error(std::string_view(p, static_cast<std::size_t>(token_end(p, end) - p)));
-  }
+  if ((q < end && !is_space(*q)) || (negative && value == 0)) literal_error(p, end);
   p = q;
   if (value == 0) {
     end_clause();
@@ -162,6 +179,10 @@ void InstanceParser::parse_literal(const char*& p, const char* end) {
   const int var = static_cast<int>(value);
   max_var_ = std::max(max_var_, var);
   instance_.literals.push_back(negative ? -var : var);
+}
+
+void InstanceParser::literal_error(const char* p, const char* end) const {
+  literal_error(std::string_view(p, static_cast<std::size_t>(token_end(p, end) - p)));
 }
 
 void InstanceParser::literal_error(std::string_view token) const {
@@ -187,27 +208,41 @@ bool InstanceParser::begin_clause(const char*& p, const char* end) {
     return false;
   }
   if (header_ == Header::none) modern_ = true;
+  // Fast path: a plain number of up to 19 digits, which cannot overflow.
+  constexpr std::ptrdiff_t kSafeDigits = 19;
+  const char* q = p;
+  std::uint64_t value = 0;
+  for (unsigned digit; q < end && q - p < kSafeDigits && (digit = digit_value(*q)) <= 9; ++q) {
+    value = value * 10 + digit;
+  }
+  if (q > p && (q == end || is_space(*q))) {
+    set_weight({true, false, value}, std::string_view(p, static_cast<std::size_t>(q - p)));
+    p = q;
+    return true;
+  }
   const char* e = token_end(p, end);
   const std::string_view token(p, static_cast<std::size_t>(e - p));
   p = e;
   if (modern_ && token == "h") {
     clause_weight_ = kHardWeight;
-  } else {
-    read_weight(token);
+    return true;
   }
+  const ParsedNumber number = parse_unsigned(token);
+  if (!number.ok) weight_error(token);
+  set_weight(number, token);
   return true;
 }
 
-void InstanceParser::read_weight(std::string_view token) {
-  const ParsedNumber number = parse_unsigned(token);
-  if (!number.ok) {
-    if (token.starts_with('-') && all_digits(token.substr(1))) {
-      fail("negative or missing weight " + quoted(token) + " (a clause starts with its weight)");
-    }
-    if (looks_fractional(token)) fail("weight " + quoted(token) + " is not an integer");
-    fail("bad token " + quoted(token) + " where a weight was expected" +
-         (modern_ ? " (a clause starts with 'h' or its weight)" : ""));
+void InstanceParser::weight_error(std::string_view token) const {
+  if (token.starts_with('-') && all_digits(token.substr(1))) {
+    fail("negative or missing weight " + quoted(token) + " (a clause starts with its weight)");
   }
+  if (looks_fractional(token)) fail("weight " + quoted(token) + " is not an integer");
+  fail("bad token " + quoted(token) + " where a weight was expected" +
+       (modern_ ? " (a clause starts with 'h' or its weight)" : ""));
+}
+
+void InstanceParser::set_weight(ParsedNumber number, std::string_view token) {
   const bool has_top = header_ == Header::wcnf_with_top;
   if (has_top && (number.overflow || number.value >= top_)) {
     clause_weight_ = kHardWeight;
@@ -221,7 +256,7 @@ void InstanceParser::read_weight(std::string_view token) {
   clause_dropped_ = number.value == 0;
 }
 
-void InstanceParser::end_clause() {
+[[gnu::always_inline]] inline void InstanceParser::end_clause() {
   in_clause_ = false;
   ++clauses_read_;
   auto& lits = instance_.literals;
@@ -230,7 +265,7 @@ void InstanceParser::end_clause() {
     lits.resize(clause_start_);
     return;
   }
-  if (!clean_clause(clause_start_)) {
+  if (lits.size() - clause_start_ > 1 && !clean_clause(clause_start_)) {
     ++tautologies_;
     lits.resize(clause_start_);
     return;
@@ -326,27 +361,30 @@ void InstanceParser::reserve_clauses(std::uint64_t count) {
   // Every clause takes at least two bytes ("0\n"), so a header cannot make us reserve more than that.
   const std::uint64_t bound = expected_bytes_ ? expected_bytes_ / 2 + 1 : std::uint64_t{1} << 20;
   const auto n = static_cast<std::size_t>(std::min(count, bound));
-  instance_.weights.reserve(n);
-  instance_.clause_begin.reserve(n + 1);
+  reserve_with_huge_pages(instance_.weights, n);
+  reserve_with_huge_pages(instance_.clause_begin, n + 1);
 }
 
-// Once a first piece of a text of known size is parsed, its density predicts the rest: reserving it once
-// avoids the copies (and twice the memory) of growing the arrays step by step.
+// Once a first piece of a text of known (or estimated) size is parsed, its density predicts the rest:
+// reserving that once avoids the copies, and the twice the memory, of growing the arrays step by step.
+// Reserving a little too much costs nothing: pages never written are never given memory.
 void InstanceParser::estimate_storage() {
   constexpr std::size_t kSample = 1 << 20;
-  if (expected_bytes_ == 0 || bytes_seen_ >= expected_bytes_) {
-    literal_estimate_done_ = true;
+  if (expected_bytes_ <= bytes_seen_) {
+    storage_estimated_ = expected_bytes_ != 0 || bytes_seen_ >= kSample;
     return;
   }
   if (bytes_seen_ < kSample) return;
-  literal_estimate_done_ = true;
-  const double scale = 1.02 * static_cast<double>(expected_bytes_) / static_cast<double>(bytes_seen_);
+  storage_estimated_ = true;
+  const double scale = 1.03 * static_cast<double>(expected_bytes_) / static_cast<double>(bytes_seen_);
   const auto predict = [&](std::size_t now) { return static_cast<std::size_t>(now * scale) + 1024; };
-  instance_.literals.reserve(predict(instance_.literals.size()));
-  if (header_ == Header::none || modern_) {
-    instance_.weights.reserve(predict(instance_.weights.size()));
-    instance_.clause_begin.reserve(predict(instance_.clause_begin.size()));
+  reserve_with_huge_pages(instance_.literals, predict(instance_.literals.size()));
+  std::size_t clauses = predict(instance_.weights.size());
+  if (header_ != Header::none && declared_clauses_ <= 2 * clauses) {
+    clauses = std::max(clauses, static_cast<std::size_t>(declared_clauses_));
   }
+  reserve_with_huge_pages(instance_.weights, clauses);
+  reserve_with_huge_pages(instance_.clause_begin, clauses + 1);
 }
 
 Instance InstanceParser::finish() {

@@ -12,11 +12,18 @@
 
 namespace maxsat::detail {
 
+struct ParsedNumber {
+  bool ok = false;        // only digits
+  bool overflow = false;  // above 2^64-1
+  std::uint64_t value = 0;
+};
+
 class InstanceParser {
  public:
   explicit InstanceParser(std::string name);
 
-  // Total size of the text when it is known in advance: lets the parser reserve memory once.
+  // Total size of the text when it is known or can be estimated: lets the parser reserve memory once.
+  // May be refined between pieces.
   void expect_input_size(std::size_t bytes) { expected_bytes_ = bytes; }
 
   // Parses the next piece. Every piece but the last must end with a newline, so no token is ever split.
@@ -30,9 +37,11 @@ class InstanceParser {
 
   void parse_header_line(const char*& p, const char* end);
   bool begin_clause(const char*& p, const char* end);  // true: it took the clause's first token (weight, h)
-  void read_weight(std::string_view token);
+  [[noreturn]] void weight_error(std::string_view token) const;
+  void set_weight(ParsedNumber number, std::string_view token);
   void parse_literal(const char*& p, const char* end);
   [[noreturn]] void literal_error(std::string_view token) const;
+  [[noreturn]] void literal_error(const char* token, const char* end) const;
   void end_clause();
   bool clean_clause(std::size_t start);  // false: tautology
   void remove_repeats(std::size_t start);
@@ -46,7 +55,7 @@ class InstanceParser {
   std::uint64_t line_ = 1;
   std::size_t expected_bytes_ = 0;
   std::size_t bytes_seen_ = 0;
-  bool literal_estimate_done_ = false;
+  bool storage_estimated_ = false;
   bool stopped_ = false;  // a '%' line ended the input
 
   Header header_ = Header::none;

@@ -22,6 +22,7 @@ Instance parse_source(detail::TextSource& source, const std::string& name) {
     const std::size_t n = source.read(buffer.data() + carried, buffer.size() - carried);
     if (n == 0) break;
     const std::size_t filled = carried + n;
+    parser.expect_input_size(source.size_hint());
     const void* last_newline = memrchr(buffer.data() + carried, '\n', n);
     if (last_newline == nullptr) {
       carried = filled;

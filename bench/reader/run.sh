@@ -1,0 +1,45 @@
+#!/bin/sh
+# Reader benchmark: generates a random WCNF of SIZE megabytes (default 200) in a temporary directory, reads it
+# with the MaxSAT core reader (plain, then gzip and xz if those tools are installed) and prints the speed
+# (MB/s of decompressed text, by wall clock and by CPU time, which says more on a shared machine) and the
+# peak memory, next to the size of the clause arrays themselves.
+# The reader is compiled here with the release flags, from the sources in the checkout.
+#
+# Usage: bench/reader/run.sh [SIZE_MB] [--compressed]
+set -eu
+SIZE=${1:-200}
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
+WORK=$(mktemp -d /tmp/maxsat_reader_bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+CXX=${CXX:-g++}
+FLAGS="-std=c++20 -O3 -DNDEBUG -Wall -Wextra -I$REPO"
+LIB_SOURCES=$(ls "$REPO"/maxsat_core/*.cpp | grep -v '_test.cpp$')
+$CXX $FLAGS -o "$WORK/generate_wcnf" "$REPO/bench/reader/generate_wcnf.cpp"
+$CXX $FLAGS -o "$WORK/read_bench" "$REPO/bench/reader/read_bench.cpp" $LIB_SOURCES -lz -llzma
+
+echo "generating ${SIZE} MB instance..."
+"$WORK/generate_wcnf" "$SIZE" > "$WORK/bench.wcnf"
+TEXT_BYTES=$(stat -c %s "$WORK/bench.wcnf")
+
+measure() {
+  label=$1
+  file=$2
+  echo "== $label ($(du -m "$file" | cut -f1) MB on disk)"
+  /usr/bin/time -v "$WORK/read_bench" "$file" "$TEXT_BYTES" 2> "$WORK/time.txt" | grep -v '^variables'
+  grep 'Maximum resident set size' "$WORK/time.txt" |
+    awk '{ printf "peak RSS MB: %.1f\n", $NF / 1024 }'
+}
+
+measure plain "$WORK/bench.wcnf"
+if [ "${2:-}" = "--compressed" ]; then
+  if command -v gzip > /dev/null; then
+    gzip -1 -c "$WORK/bench.wcnf" > "$WORK/bench.wcnf.gz"
+    measure gzip "$WORK/bench.wcnf.gz"
+    rm -f "$WORK/bench.wcnf.gz"
+  fi
+  if command -v xz > /dev/null; then
+    xz -0 -T2 -c "$WORK/bench.wcnf" > "$WORK/bench.wcnf.xz"
+    measure xz "$WORK/bench.wcnf.xz"
+  fi
+fi
