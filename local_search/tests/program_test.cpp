@@ -1,0 +1,176 @@
+// The program as the front-end runs it: its output lines, the models it prints (checked here with the
+// core's answer reader and checker, whatever the program claims), signals, budget and errors.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+
+#include "child_process.h"
+#include "maxsat_core/answer_reader.h"
+#include "maxsat_core/checker.h"
+#include "maxsat_core/reader.h"
+#include "test_support.h"
+
+namespace truvik {
+namespace {
+
+using testing::ChildProcess;
+using testing::run_program;
+using testing::TempFile;
+
+const std::string kProgram = TRUVIK2014_PROGRAM;
+
+std::vector<std::string> lines_starting(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(prefix)) found.push_back(line);
+  }
+  return found;
+}
+
+// The answer must be a well-formed SATISFIABLE answer whose model satisfies the hard clauses and whose
+// last `o` line is the model's true cost.
+void expect_valid_answer(const maxsat::Instance& instance, const std::string& out) {
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_TRUE(line.size() >= 1 && std::string("cosv").find(line[0]) != std::string::npos) << line;
+  }
+  EXPECT_EQ(lines_starting(out, "s "), std::vector<std::string>{"s SATISFIABLE"});
+  ASSERT_EQ(lines_starting(out, "v ").size(), 1u);
+  const auto model = maxsat::parse_answer_model(out, instance.num_vars);
+  ASSERT_TRUE(model.has_value());
+  const maxsat::Evaluation check = maxsat::evaluate(instance, *model);
+  EXPECT_TRUE(check.hard_satisfied);
+  const auto costs = lines_starting(out, "o ");
+  ASSERT_FALSE(costs.empty());
+  EXPECT_EQ(costs.back(), "o " + maxsat::to_decimal(check.cost));
+}
+
+struct AnswerCase {
+  const char* name;
+  const char* text;
+  const char* optimum;  // nullptr: no hard-feasible assignment
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ProgramAnswer, PrintsACheckedModelOrNone) {
+  const AnswerCase& c = GetParam();
+  TempFile file(c.text);
+  const auto result = run_program({kProgram, file.path(), "1", "60"}, 120);
+  EXPECT_TRUE(result.err.empty()) << result.err;
+  if (c.optimum == nullptr) {
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
+    EXPECT_TRUE(lines_starting(result.out, "v").empty());
+    EXPECT_TRUE(lines_starting(result.out, "o").empty());
+    return;
+  }
+  EXPECT_EQ(result.exit_code, 10);
+  expect_valid_answer(maxsat::parse_instance(c.text, c.name), result.out);
+  EXPECT_EQ(lines_starting(result.out, "o ").back(), std::string("o ") + c.optimum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramAnswer,
+    ::testing::Values(AnswerCase{"modern", "h -1 -2 -3 0\nh -4 1 0\n5 2 0\n7 3 0\n4 1 0\n6 4 0\n", "5"},
+                      AnswerCase{"classic",
+                                 "p wcnf 4 6 100\n100 -1 -2 -3 0\n100 -4 1 0\n5 2 0\n7 3 0\n4 1 0\n6 4 0\n",
+                                 "5"},
+                      AnswerCase{"cnf", "p cnf 2 4\n1 2 0\n-1 2 0\n1 -2 0\n-1 -2 0\n", "1"},
+                      AnswerCase{"unused variables", "p wcnf 9 2 10\n10 3 0\n1 -3 0\n", "1"},
+                      AnswerCase{"infeasible", "h 1 0\nh -1 2 0\nh -2 0\n3 1 0\n", nullptr},
+                      AnswerCase{"empty hard clause", "h 0\n3 1 0\n", nullptr}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+// Large enough that the search is still improving when it is stopped.
+const std::string& large_instance() {
+  static const std::string text = testing::random_instance(11, 50'000, 215'000, 3, 0, 100);
+  return text;
+}
+
+class ProgramStopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramStopSignal, PrintsItsBestModelAndExits) {
+  TempFile file(large_instance());
+  ChildProcess child({kProgram, file.path(), "1", "1000"});
+  ASSERT_TRUE(child.wait_for_line("o ", 120)) << child.err();
+  child.send(GetParam());
+  const auto code = child.finish(30);
+  ASSERT_TRUE(code.has_value()) << "still running 30 s after the signal";
+  EXPECT_EQ(*code, 10) << child.err();
+  EXPECT_EQ(lines_starting(child.out(), "c stop: interrupted").size(), 1u) << child.out().substr(0, 2000);
+  expect_valid_answer(maxsat::parse_instance(large_instance(), "large"), child.out());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGTERM, SIGINT));
+
+TEST(Program, HonoursTheTimeBudget) {
+  TempFile file(large_instance());
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = run_program({kProgram, file.path(), "1", "1"}, 120);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(result.exit_code, 10) << result.err;
+  EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u);
+  // Generous: only a search that ignores its budget takes this long.
+  EXPECT_LT(elapsed, 60);
+  expect_valid_answer(maxsat::parse_instance(large_instance(), "large"), result.out);
+}
+
+TEST(Program, SameSeedSameAnswer) {
+  // Cost 0 is out of reach, so both runs end by the stagnation rule, never by the clock.
+  TempFile file(testing::random_instance(12, 30, 300, 3, 5, 9));
+  const auto first = run_program({kProgram, file.path(), "7", "1000"}, 300);
+  const auto second = run_program({kProgram, file.path(), "7", "1000"}, 300);
+  ASSERT_EQ(lines_starting(first.out, "c stop: no progress").size(), 1u) << first.out;
+  for (const char* prefix : {"o ", "s ", "v "}) {
+    EXPECT_EQ(lines_starting(first.out, prefix), lines_starting(second.out, prefix)) << prefix;
+  }
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for a file holding `content`
+  const char* content;
+  const char* expected_in_message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ProgramError, ExplainsOnStandardErrorAndPrintsNoAnswer) {
+  const ErrorCase& c = GetParam();
+  TempFile file(c.content);
+  std::vector<std::string> argv = {kProgram};
+  for (const std::string& arg : c.args) argv.push_back(arg == "@" ? file.path() : arg);
+  const auto result = run_program(argv, 60);
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_NE(result.exit_code, -1) << "hung";
+  EXPECT_NE(result.err.find(c.expected_in_message), std::string::npos) << result.err;
+  EXPECT_TRUE(lines_starting(result.out, "o").empty());
+  EXPECT_TRUE(lines_starting(result.out, "v").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramError,
+    ::testing::Values(
+        ErrorCase{"no_arguments", {}, "", "usage"},
+        ErrorCase{"bad_seed", {"@", "x", "10"}, "1 1 0\n", "SEED"},
+        ErrorCase{"bad_seconds", {"@", "1", "-1"}, "1 1 0\n", "SECONDS"},
+        ErrorCase{"missing_file", {"/nonexistent/dir/f.wcnf", "1", "10"}, "", "/nonexistent/dir/f.wcnf"},
+        ErrorCase{"malformed", {"@", "1", "10"}, "h 1 2 0\n5 1 x 0\n", ":2"},
+        ErrorCase{"unterminated_clause", {"@", "1", "10"}, "p wcnf 2 1 9\n9 1 2\n", "truvik_ls_test"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace truvik

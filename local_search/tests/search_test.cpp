@@ -1,0 +1,166 @@
+#include "search.h"
+
+#include <gtest/gtest.h>
+
+#include "maxsat_core/checker.h"
+#include "maxsat_core/reader.h"
+#include "test_support.h"
+
+namespace truvik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+SearchParams quick_params() {
+  SearchParams params;
+  params.stall_min_steps = 200'000;
+  params.restart_steps = 50'000;
+  return params;
+}
+
+struct Outcome {
+  StopReason reason;
+  bool feasible;
+  maxsat::Cost cost;
+  std::vector<std::uint8_t> model;
+  std::uint64_t steps;
+  std::vector<maxsat::Cost> improvements;
+};
+
+Outcome search(const maxsat::Instance& instance, std::uint64_t seed, const Budget& budget,
+               const SearchParams& params = quick_params()) {
+  const Formula formula = build_formula(instance);
+  LocalSearch ls(formula, params, seed);
+  std::vector<maxsat::Cost> improvements;
+  const StopReason reason = ls.run(budget, [&](const Improvement& i) { improvements.push_back(i.cost); });
+  return Outcome{reason, ls.found_feasible(), ls.best_cost(), ls.best_model(), ls.steps(), improvements};
+}
+
+Budget generous_budget() { return Budget{Clock::now() + std::chrono::minutes(5), nullptr}; }
+
+// Whatever the search claims must hold for the instance: hard clauses satisfied, cost as reported, each
+// improvement strictly better than the one before.
+void expect_consistent(const maxsat::Instance& instance, const Outcome& outcome) {
+  if (!outcome.feasible) {
+    EXPECT_TRUE(outcome.improvements.empty());
+    return;
+  }
+  const maxsat::Evaluation check = maxsat::evaluate(instance, outcome.model);
+  EXPECT_TRUE(check.hard_satisfied);
+  EXPECT_EQ(check.cost, outcome.cost);
+  ASSERT_FALSE(outcome.improvements.empty());
+  EXPECT_EQ(outcome.improvements.back(), outcome.cost);
+  for (std::size_t i = 1; i < outcome.improvements.size(); ++i) {
+    EXPECT_LT(outcome.improvements[i], outcome.improvements[i - 1]);
+  }
+}
+
+struct KnownCase {
+  const char* name;
+  const char* text;
+  bool feasible;
+  maxsat::Cost optimum;
+};
+
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchKnownOptimum : public ::testing::TestWithParam<KnownCase> {};
+
+TEST_P(SearchKnownOptimum, FindsIt) {
+  const KnownCase& c = GetParam();
+  const maxsat::Instance instance = maxsat::parse_instance(c.text, c.name);
+  const Outcome outcome = search(instance, 1, generous_budget());
+  expect_consistent(instance, outcome);
+  ASSERT_EQ(outcome.feasible, c.feasible);
+  if (c.feasible) {
+    EXPECT_EQ(outcome.cost, c.optimum);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchKnownOptimum,
+    ::testing::Values(
+        // Tasks 1-4, at most two of 1-3, 4 needs 1: leave task 2 undone.
+        KnownCase{"tasks", "h -1 -2 -3 0\nh -4 1 0\n5 2 0\n7 3 0\n4 1 0\n6 4 0\n", true, 5},
+        // Pigeonhole, 3 pigeons in 2 holes as soft "pigeon is placed" clauses: one stays out.
+        KnownCase{"pigeons",
+                  "h -1 -3 0\nh -1 -5 0\nh -3 -5 0\nh -2 -4 0\nh -2 -6 0\nh -4 -6 0\n"
+                  "1 1 2 0\n1 3 4 0\n1 5 6 0\n",
+                  true, 1},
+        KnownCase{"empty soft clauses count", "3 0\nh 1 0\n4 -1 0\n2 1 2 0\n", true, 7},
+        KnownCase{"weights near 2^63",
+                  "h -1 -2 0\n9223372036854775807 1 0\n9223372036854775806 2 0\n9223372036854775807 3 0\n"
+                  "9223372036854775807 -3 0\n",
+                  true, maxsat::Cost{INT64_MAX} + INT64_MAX - 1},
+        KnownCase{"no clauses", "", true, 0}, KnownCase{"empty hard clause", "h 0\n1 1 0\n", false, 0},
+        KnownCase{"contradicting hard clauses", "h 1 2 0\nh -1 2 0\nh 1 -2 0\nh -1 -2 0\n1 1 0\n", false, 0}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+struct RandomCase {
+  std::uint64_t seed;
+  int vars;
+  int clauses;
+  int max_len;
+  int hard_every;
+  std::uint64_t max_weight;
+};
+
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << "seed " << c.seed; }
+
+class SearchMatchesBruteForce : public ::testing::TestWithParam<RandomCase> {};
+
+TEST_P(SearchMatchesBruteForce, OnSmallRandomInstances) {
+  const RandomCase& c = GetParam();
+  const maxsat::Instance instance = maxsat::parse_instance(
+      testing::random_instance(c.seed, c.vars, c.clauses, c.max_len, c.hard_every, c.max_weight), "random");
+  const testing::BruteForce truth = testing::brute_force(instance);
+  const Outcome outcome = search(instance, c.seed, generous_budget());
+  expect_consistent(instance, outcome);
+  ASSERT_EQ(outcome.feasible, truth.feasible);
+  if (truth.feasible) {
+    EXPECT_EQ(outcome.cost, truth.optimum);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchMatchesBruteForce,
+                         ::testing::Values(RandomCase{1, 12, 60, 3, 0, 1},          // unweighted, no hard
+                                           RandomCase{2, 14, 70, 3, 3, 1},          // partial
+                                           RandomCase{3, 14, 70, 3, 4, 20},         // weighted partial
+                                           RandomCase{4, 12, 50, 4, 3, INT64_MAX},  // huge weights
+                                           RandomCase{5, 10, 80, 2, 2, 9},  // hard-heavy, maybe infeasible
+                                           RandomCase{6, 16, 90, 3, 5, 1000}));
+
+TEST(Search, SameSeedGivesTheSameRun) {
+  const maxsat::Instance instance =
+      maxsat::parse_instance(testing::random_instance(7, 40, 400, 3, 6, 50), "random");
+  const Outcome first = search(instance, 42, generous_budget());
+  const Outcome second = search(instance, 42, generous_budget());
+  ASSERT_EQ(first.reason, StopReason::stagnation);
+  EXPECT_EQ(second.reason, StopReason::stagnation);
+  EXPECT_EQ(first.steps, second.steps);
+  EXPECT_EQ(first.model, second.model);
+  EXPECT_EQ(first.improvements, second.improvements);
+}
+
+TEST(Search, StopsAtOnceWhenInterruptedOrOutOfTime) {
+  const maxsat::Instance instance =
+      maxsat::parse_instance(testing::random_instance(8, 200, 2000, 3, 0, 1), "random");
+  const std::atomic<bool> raised{true};
+  const Outcome interrupted = search(instance, 1, Budget{Clock::now() + std::chrono::minutes(5), &raised});
+  EXPECT_EQ(interrupted.reason, StopReason::interrupt);
+  EXPECT_EQ(interrupted.steps, 0u);
+  expect_consistent(instance, interrupted);  // the starting assignment is still reported
+
+  const Outcome late = search(instance, 1, Budget{Clock::now(), nullptr});
+  EXPECT_EQ(late.reason, StopReason::time);
+  expect_consistent(instance, late);
+}
+
+}  // namespace
+}  // namespace truvik
