@@ -23,12 +23,21 @@ constexpr int kCannotStartStatus = 127;
 // redirection.
 constexpr mode_t kOutputFileMode = 0666;
 
-// Dispositions and mask in force before a stage started: we return to them afterwards, and the child
-// starts with them.
+// Dispositions and mask in force before a stage started: we return to them afterwards.
 struct signal_state {
   struct sigaction interrupt;
   struct sigaction quit;
   sigset_t mask;
+};
+
+// Everything the child needs, made before the child exists. The child is made with vfork: it borrows our
+// memory until it loads the program, so it must not allocate or change anything of ours. It only reads
+// this plan, makes system calls and writes to its own stack frames.
+struct child_plan {
+  const char* program_path;
+  char* const* argument_vector;
+  const char* output_path;  // nullptr: the child keeps our standard output
+  signal_state start_state;
 };
 
 signal_state ignore_interrupts_and_block_child_signal() {
@@ -53,8 +62,21 @@ void restore_signal_state(const signal_state& previous) {
   sigprocmask(SIG_SETMASK, &previous.mask, nullptr);
 }
 
+// A caught signal would run its handler inside the child, on our memory. Loading a program resets caught
+// signals to their default anyway, so the child takes the default from the start; an ignored signal
+// stays ignored, as it would through exec.
+struct sigaction as_child_starts_with(const struct sigaction& disposition) {
+  const bool caught = (disposition.sa_flags & SA_SIGINFO) != 0 ||
+                      (disposition.sa_handler != SIG_DFL && disposition.sa_handler != SIG_IGN);
+  if (!caught) return disposition;
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  return by_default;
+}
+
 // Writes "truvik_to_molvane: <what> <path>: <reason>" to standard error in one write, without allocating,
-// so that a child may call it between fork and exec.
+// so that a child may call it before loading its program.
 void write_diagnostic(const char* what, const char* path, int error_number) {
   const char* reason = strerrordesc_np(error_number);  // a table look-up, unlike strerror
   if (reason == nullptr) reason = "unknown error";
@@ -83,18 +105,26 @@ bool redirect_standard_output(const char* output_path) {
   return true;
 }
 
-// The child's side, from fork to exec. It never returns and never runs our exit-time work (_exit), so
-// nothing left in our buffers is written twice.
-[[noreturn]] void become_stage(const char* program_path, char* const argument_vector[],
-                               const char* output_path, const signal_state& previous) {
-  restore_signal_state(previous);
-  if (output_path != nullptr && !redirect_standard_output(output_path)) {
-    write_diagnostic("cannot open output file", output_path, errno);
+// The child's side, up to loading the program. It never returns and ends with _exit, which runs none of
+// our exit-time work: nothing of ours is flushed or destroyed twice.
+[[noreturn]] void become_stage(const child_plan& plan) {
+  restore_signal_state(plan.start_state);
+  if (plan.output_path != nullptr && !redirect_standard_output(plan.output_path)) {
+    write_diagnostic("cannot open output file", plan.output_path, errno);
     _exit(kCannotStartStatus);
   }
-  execve(program_path, argument_vector, environ);
-  write_diagnostic("cannot run program", program_path, errno);
+  execve(plan.program_path, plan.argument_vector, environ);
+  write_diagnostic("cannot run program", plan.program_path, errno);
   _exit(kCannotStartStatus);
+}
+
+// vfork rather than fork: no copy of our page tables and no copy-on-write faults afterwards, which is
+// most of what starting a stage costs us. We are suspended until the child loads its program or ends.
+// Kept in a function of its own so that no variable of the caller lives across vfork.
+[[gnu::noinline]] pid_t start_child(const child_plan& plan) {
+  const pid_t child = vfork();
+  if (child == 0) become_stage(plan);
+  return child;
 }
 
 void wait_for(pid_t child) {
@@ -106,20 +136,23 @@ void wait_for(pid_t child) {
 }  // namespace
 
 void run_stage(const stage_spec& stage) {
-  // Everything the child needs is built before fork: the child only makes system calls.
   const std::string program_path = "./" + stage.program;
   std::vector<char*> argument_vector;
   argument_vector.reserve(stage.arguments.size() + 2);
   argument_vector.push_back(const_cast<char*>(program_path.c_str()));
-  for (const std::string& argument : stage.arguments)
+  for (const std::string& argument : stage.arguments) {
     argument_vector.push_back(const_cast<char*>(argument.c_str()));
+  }
   argument_vector.push_back(nullptr);
-  const char* output_path = stage.output_path.empty() ? nullptr : stage.output_path.c_str();
 
   std::fflush(stdout);
   const signal_state previous = ignore_interrupts_and_block_child_signal();
-  const pid_t child = fork();
-  if (child == 0) become_stage(program_path.c_str(), argument_vector.data(), output_path, previous);
+  const child_plan plan{
+      program_path.c_str(),
+      argument_vector.data(),
+      stage.output_path.empty() ? nullptr : stage.output_path.c_str(),
+      {as_child_starts_with(previous.interrupt), as_child_starts_with(previous.quit), previous.mask}};
+  const pid_t child = start_child(plan);
   if (child > 0) {
     wait_for(child);
   } else {
