@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Measures the front-end against the least any front-end can cost, then its peak memory, then runs it
+# under valgrind.
+#   bench/front_end/run.sh [BUILD_DIR] [PAIRS]
+# BUILD_DIR (default build/) must hold a release build of bin/truvik_to_molvane. Both stages are no-op
+# programs, so the timings are the front-end's own cost: a full run against a tiny program that only
+# spawns the two stages the same way (output redirection included) and waits. Goal: median ratio <= 1.05.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$(cd "${1:-$root/build}" && pwd)
+pairs=${2:-400}
+front_end=$build_dir/bin/truvik_to_molvane
+[[ -x $front_end ]] || { echo "no $front_end: build first (scripts/setup.sh)" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+here=$root/bench/front_end
+compile=(g++ -std=c++20 -O2 -Wall -Wextra -Werror)
+"${compile[@]}" -static "$here/noop_stage.cpp" -o "$scratch/noop_stage"
+"${compile[@]}" -static "$here/minimal_spawner.cpp" -o "$scratch/minimal_spawner"
+"${compile[@]}" "$here/paired_timer.cpp" -o "$scratch/paired_timer"
+mkdir "$scratch/work"
+cp "$scratch/noop_stage" "$scratch/work/TRUVIK2014"
+cp "$scratch/noop_stage" "$scratch/work/molvane"
+cd "$scratch/work"
+
+echo "== time: A = truvik_to_molvane, B = minimal spawner, no-op stages"
+"$scratch/paired_timer" "$pairs" "$front_end" instance.wcnf -- "$scratch/minimal_spawner" instance.wcnf
+rm -f truvik_res_*
+
+echo "== peak memory of the front-end (/usr/bin/time -v)"
+/usr/bin/time -v "$front_end" instance.wcnf 2>&1 >/dev/null | grep -E "Maximum resident set size"
+
+echo "== valgrind on a full run (dynamically linked build, as valgrind needs)"
+g++ -std=c++20 -O1 -g -I"$root" "$root"/front_end/*.cpp -o "$scratch/truvik_to_molvane_dynamic"
+valgrind --quiet --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=99 \
+  --child-silent-after-fork=yes "$scratch/truvik_to_molvane_dynamic" instance.wcnf >/dev/null &&
+  echo "valgrind: no error, no leak"
