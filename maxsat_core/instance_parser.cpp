@@ -359,7 +359,8 @@ void InstanceParser::parse_header_line(const char*& p, const char* end) {
 
 void InstanceParser::reserve_clauses(std::uint64_t count) {
   // Every clause takes at least two bytes ("0\n"), so a header cannot make us reserve more than that.
-  const std::uint64_t bound = expected_bytes_ ? expected_bytes_ / 2 + 1 : std::uint64_t{1} << 20;
+  // Size unknown yet (compressed input): a modest start, the first megabyte will tell more.
+  const std::uint64_t bound = expected_bytes_ ? expected_bytes_ / 2 + 1 : std::uint64_t{1} << 16;
   const auto n = static_cast<std::size_t>(std::min(count, bound));
   reserve_with_huge_pages(instance_.weights, n);
   reserve_with_huge_pages(instance_.clause_begin, n + 1);

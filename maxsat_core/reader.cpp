@@ -9,17 +9,21 @@
 namespace maxsat {
 namespace {
 
+// Reads go into a buffer that starts small (most instances are) and doubles up to kTextChunk while reads
+// keep filling it.
+constexpr std::size_t kFirstChunk = 1 << 16;
 constexpr std::size_t kTextChunk = 1 << 22;
 
 // Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk.
 Instance parse_source(detail::TextSource& source, const std::string& name) {
   detail::InstanceParser parser(name);
   parser.expect_input_size(source.size_hint());
-  std::vector<char> buffer(kTextChunk);
+  std::vector<char> buffer(kFirstChunk);
   std::size_t carried = 0;
   while (true) {
     if (carried == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
-    const std::size_t n = source.read(buffer.data() + carried, buffer.size() - carried);
+    const std::size_t wanted = buffer.size() - carried;
+    const std::size_t n = source.read(buffer.data() + carried, wanted);
     if (n == 0) break;
     const std::size_t filled = carried + n;
     parser.expect_input_size(source.size_hint());
@@ -33,6 +37,7 @@ Instance parse_source(detail::TextSource& source, const std::string& name) {
     parser.feed(std::string_view(buffer.data(), complete));
     carried = filled - complete;
     std::memmove(buffer.data(), buffer.data() + complete, carried);
+    if (n == wanted && buffer.size() < kTextChunk) buffer.resize(buffer.size() * 2);
   }
   parser.feed(std::string_view(buffer.data(), carried));
   return parser.finish();
