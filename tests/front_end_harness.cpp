@@ -59,7 +59,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 [[noreturn]] void start_child(const launch_options& options, const char* working_directory, int gate, int out,
                               int err, char* const argument_vector[], char* const environment[]) {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) std::signal(signal_number, SIG_DFL);
-  if (options.ignore_interrupt) std::signal(SIGINT, SIG_IGN);
+  for (int ignored : options.ignored_signals) std::signal(ignored, SIG_IGN);
   sigset_t mask;
   sigemptyset(&mask);
   for (int blocked : options.blocked_signals) sigaddset(&mask, blocked);

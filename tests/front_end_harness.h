@@ -42,7 +42,7 @@ struct launch_options {
   std::string argument_zero = "truvik_to_molvane";
   std::vector<std::string> environment{};  // "NAME=value", added to or replacing ours
   std::filesystem::path stdout_file{};     // empty: a pipe that the harness reads
-  bool ignore_interrupt = false;           // start with SIGINT ignored
+  std::vector<int> ignored_signals{};      // start with these ignored
   std::vector<int> blocked_signals{};      // start with these blocked
   bool remove_working_directory = false;   // start in a working directory that no longer exists
   bool own_process_group = false;

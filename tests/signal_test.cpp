@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(FrontEnd, InterruptFromTerminal, ::testing::Values(SIGI
 
 struct inherited_case {
   const char* name;
-  bool interrupt_ignored;
-  std::vector<int> blocked;
+  std::vector<int> ignored{};
+  std::vector<int> blocked{};
 };
 
 void PrintTo(const inherited_case& c, std::ostream* out) { *out << c.name; }
@@ -56,23 +56,27 @@ TEST_P(InheritedSignalState, IsWhatEachStageStartsWith) {
   folder.install_both_stages();
   const finished_run run = run_front_end({.working_directory = folder.work(),
                                           .arguments = {"x.wcnf"},
-                                          .ignore_interrupt = c.interrupt_ignored,
+                                          .ignored_signals = c.ignored,
                                           .blocked_signals = c.blocked});
 
   ASSERT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0) << run.err;
-  const std::uint64_t ignored = c.interrupt_ignored ? signal_bits({SIGINT}) : 0;
   for (const std::string stage : {"TRUVIK2014", "molvane"}) {
     auto state = recorded_state(folder.work(), stage);
-    EXPECT_EQ(std::stoull(state["SigIgn"], nullptr, 16), ignored) << stage;
+    EXPECT_EQ(std::stoull(state["SigIgn"], nullptr, 16), signal_bits(c.ignored)) << stage;
     EXPECT_EQ(std::stoull(state["SigBlk"], nullptr, 16), signal_bits(c.blocked)) << stage;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FrontEnd, InheritedSignalState,
-    ::testing::Values(inherited_case{"Defaults", false, {}}, inherited_case{"InterruptIgnored", true, {}},
-                      inherited_case{"InterruptIgnoredAndSignalsBlocked", true, {SIGUSR1, SIGTERM}},
-                      inherited_case{"ChildSignalAndQuitBlocked", false, {SIGCHLD, SIGQUIT}}),
+    ::testing::Values(inherited_case{"Defaults", {}, {}},
+                      // A script's background job starts so.
+                      inherited_case{"InterruptAndQuitIgnored", {SIGINT, SIGQUIT}, {}},
+                      inherited_case{"InterruptIgnoredAndSignalsBlocked", {SIGINT}, {SIGUSR1, SIGTERM}},
+                      // What we block while waiting must stay blocked when it was blocked already.
+                      inherited_case{"QuitIgnoredAndChildSignalBlocked", {SIGQUIT}, {SIGCHLD}},
+                      // Children are then reaped unasked; each stage must still be waited for.
+                      inherited_case{"ChildSignalIgnored", {SIGCHLD}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
