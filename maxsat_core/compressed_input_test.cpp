@@ -40,12 +40,13 @@ std::string xz(std::string_view text) {
   return out;
 }
 
-// A few megabytes of instance text: more than one read chunk, with a clause line longer than a chunk.
+// A few megabytes of instance text: many reads, more than the parser samples to size its arrays, and a
+// clause line longer than the read buffer at that point.
 std::string large_instance_text() {
   std::string text = "c generated\n";
   unsigned seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 5000 + 1; };
-  for (int i = 0; i < 150000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     text += (i % 7 == 0) ? "h" : std::to_string(next() * 1000);
     for (int k = 0; k < 3; ++k) {
       text += next() % 2 ? " -" : " ";
@@ -54,7 +55,7 @@ std::string large_instance_text() {
     text += " 0\n";
   }
   text += "h";
-  for (int v = 1; v <= 700000; ++v) {
+  for (int v = 1; v <= 400000; ++v) {
     text += ' ';
     text += std::to_string(v);
   }
@@ -89,7 +90,7 @@ void expect_same(const Instance& a, const Instance& b) {
 TEST(CompressedInput, PlainGzipXzAndConcatenatedGzipReadTheSame) {
   const std::string text = large_instance_text();
   const Instance expected = parse_instance(text, "x");
-  ASSERT_GT(expected.num_clauses(), 140000u);  // less a few random tautologies
+  ASSERT_GT(expected.num_clauses(), 55000u);  // less a few random tautologies
   const std::size_t half = text.find('\n', text.size() / 2) + 1;
   const std::string concatenated = gzip(text.substr(0, half)) + gzip(text.substr(half));
   for (const std::string& bytes : {text, gzip(text), xz(text), concatenated}) {

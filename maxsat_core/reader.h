@@ -1,5 +1,21 @@
 // Reading MaxSAT instances: `p wcnf N M TOP`, `p wcnf N M` (all soft), `p cnf N M` (all soft, weight 1) and
 // the header-less 2022 format (`h LITS 0` hard, `W LITS 0` soft). Plain, gzip or xz, recognised by content.
+//
+// Lines whose first non-blank character is `c` are comments, anywhere (even inside a clause that spans
+// lines); a clause ends at its 0, whatever the line breaks. With TOP, a weight >= TOP (even one beyond
+// 2^64-1) makes the clause hard; a soft weight must be at most 2^63-1.
+//
+// Read leniently, each kind noted once in Instance::notes:
+//   - clause or variable counts in the p line that disagree with the clauses (num_vars covers both);
+//   - tautological clauses (both v and -v): dropped, hard or soft, as they always hold;
+//   - repeated literals in a clause: the repeats removed;
+//   - zero-weight soft clauses: dropped;
+//   - a line starting with `%` (old benchmark files end with "%\n0\n"): the rest of the input is ignored.
+// Kept as they are: empty soft clauses (their weight is a cost every assignment pays) and empty hard
+// clauses (the instance is unsatisfiable). Variables of dropped clauses still count in num_vars.
+// Errors: bad tokens, literals beyond kMaxVariable, negative, non-integer or too large weights, `h` in a
+// file with a p line, a p line after clauses or twice, a clause left open, unreadable, damaged or truncated
+// files.
 #pragma once
 
 #include <stdexcept>
