@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Long enough for a loaded machine under sanitizers, short enough that a hang fails the test.
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kPatience = std::chrono::seconds(60);
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);

@@ -55,7 +55,7 @@ struct finished_run {
 };
 
 // The front-end started as a child of the test. It is held back before loading the program until
-// release(), so that a test can act on its process id first. Every dispositions starts at its default and
+// release(), so that a test can act on its process id first. Every disposition starts at its default and
 // the mask empty, apart from what the options ask.
 class front_end_process {
  public:

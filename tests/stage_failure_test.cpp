@@ -141,10 +141,10 @@ TEST(RunFile, AnOldFileOfTheSameNameIsEmptiedAndKeepsItsPermissions) {
   front_end_process process({.working_directory = folder.work(),
                              .arguments = {"x.wcnf"},
                              .environment = {"STAND_IN_TRUVIK2014=silent"}});
-  // Knowing the pid, leave old files under every name the run can take in the next few seconds.
+  // Knowing the pid, leave old files under every name the run can take in the next half minute.
   const std::time_t now = std::time(nullptr);
   const auto kOldPermissions = fs::perms::owner_read | fs::perms::owner_write;
-  for (std::time_t t = now; t < now + 5; ++t) {
+  for (std::time_t t = now; t < now + 30; ++t) {
     const fs::path old = folder.work() / front_end::format_run_file_name(process.pid(), t);
     std::ofstream(old) << "old content\n";
     fs::permissions(old, kOldPermissions);
