@@ -11,6 +11,9 @@ build_dir=$(cd "${1:-$root/build}" && pwd)
 pairs=${2:-400}
 front_end=$build_dir/bin/truvik_to_molvane
 [[ -x $front_end ]] || { echo "no $front_end: build first (scripts/setup.sh)" >&2; exit 1; }
+for tool in /usr/bin/time valgrind; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (Debian packages: time, valgrind)" >&2; exit 1; }
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
