@@ -92,7 +92,7 @@ def decode_model(tokens: List[str], num_vars: int, binary_expected: bool) -> Tup
     """
     joined = "".join(tokens)
     looks_binary = bool(joined) and set(joined) <= {"0", "1"}
-    if binary_expected and looks_binary:
+    if binary_expected and (looks_binary or not joined):
         return _decode_binary(joined, num_vars)
     if not binary_expected and len(tokens) == 1 and looks_binary and len(joined) == num_vars > 1:
         values, notes = _decode_binary(joined, num_vars)
