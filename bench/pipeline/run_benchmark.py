@@ -36,6 +36,7 @@ DEFAULT_INSTANCES = os.path.join(os.path.dirname(CHECKOUT), "shared", "bench", "
 DEFAULT_BIN = os.path.join(CHECKOUT, "build", "bin")
 DEFAULT_OUT = os.path.join(CHECKOUT, "bench", "results")
 DEFAULT_PUBLISH = os.path.join(CHECKOUT, "bench", "pipeline", "report")
+CONTEXT_FILE = "run-context.txt"
 
 
 def parse_arguments(argv: List[str]) -> argparse.Namespace:
@@ -268,6 +269,15 @@ def run_context(args, instance_count: int, limit: float) -> List[str]:
     return context
 
 
+def read_context(tsv_path: str) -> List[str]:
+    """The run's description saved beside its TSV, if it is there."""
+    path = os.path.join(os.path.dirname(os.path.abspath(tsv_path)), CONTEXT_FILE)
+    if not os.path.exists(path):
+        return []
+    with open(path) as handle:
+        return [line.rstrip("\n") for line in handle if line.strip()]
+
+
 def report(rows, limit: float, args, context: List[str]) -> None:
     os.makedirs(args.out, exist_ok=True)
     drawn = [] if args.no_plots else plots.draw(rows, limit, args.out)
@@ -295,7 +305,7 @@ def main(argv: List[str]) -> int:
             print(f"bench: {args.replot}: no rows", file=sys.stderr)
             return 1
         limit = float(rows[0]["limit_s"])
-        report(rows, limit, args, [f"rebuilt from `{args.replot}`"])
+        report(rows, limit, args, read_context(args.replot) + [f"summary rebuilt from `{args.replot}`"])
         return 0
     args.instances = os.path.abspath(args.instances)
     args.bin_dir = os.path.abspath(args.bin_dir)
@@ -314,6 +324,8 @@ def main(argv: List[str]) -> int:
     os.makedirs(args.out, exist_ok=True)
     context = run_context(args, len(instances), args.limit)
     print("\n".join(context), flush=True)
+    with open(os.path.join(args.out, CONTEXT_FILE), "w") as handle:
+        handle.write("\n".join(context) + "\n")
     rows = Benchmark(args, instances, sat4j_jar).run()
     if not rows:
         return 1

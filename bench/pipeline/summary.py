@@ -55,6 +55,8 @@ def by_instance(rows: List[Dict[str, str]]) -> Dict[str, Dict[str, Dict[str, str
 def category_table(rows: List[Dict[str, str]], limit: float) -> List[str]:
     solvers = solvers_in(rows)
     header = ["Category", "Instances"] + [f"{s} solved" for s in solvers] + [f"{s} PAR-2 (s)" for s in solvers]
+    if len(solvers) >= 2:
+        header.append(f"PAR-2 {solvers[0]}/{solvers[1]}")
     lines = [_md_row(header), _md_row(["---"] * len(header))]
     for category in categories_in(rows) + ["all"]:
         chosen = [row for row in rows if category in ("all", row["category"])]
@@ -63,9 +65,12 @@ def category_table(rows: List[Dict[str, str]], limit: float) -> List[str]:
         for solver in solvers:
             runs = [row for row in chosen if row["solver"] == solver]
             solved.append(f"{sum(row['result'] == SOLVED for row in runs)}/{len(runs)}")
-            par2.append(f"{sum(par2_seconds(row, limit) for row in runs) / len(runs):.2f}" if runs else "-")
+            par2.append(sum(par2_seconds(row, limit) for row in runs) / len(runs) if runs else None)
+        cells = solved + [f"{value:.2f}" if value is not None else "-" for value in par2]
+        if len(solvers) >= 2:
+            cells.append(f"{par2[0] / par2[1]:.2f}" if par2[0] is not None and par2[1] else "-")
         name = "**all**" if category == "all" else category
-        lines.append(_md_row([name, str(count)] + solved + par2))
+        lines.append(_md_row([name, str(count)] + cells))
     return lines
 
 
