@@ -42,7 +42,8 @@ LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std
       clauses_(formula.num_clauses()),
       hard_(formula.num_clauses()),
       soft_units_(formula.num_clauses(), 0),
-      false_pos_(formula.num_clauses(), 0) {
+      false_pos_(formula.num_clauses(), 0),
+      in_raised_(formula.num_clauses(), 0) {
   set_up_weights();
   reset_weights();
   load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples));
@@ -72,6 +73,8 @@ void LocalSearch::reset_weights() {
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     clauses_[c].weight = hard_[c] ? params_.hard_init : soft_units_[c];
   }
+  for (std::uint32_t c : raised_) in_raised_[c] = 0;
+  raised_.clear();
 }
 
 // Recomputes every count, score and list from scratch for the given assignment and current weights.
@@ -211,20 +214,33 @@ void LocalSearch::bump_falsified(std::vector<std::uint32_t>& list, bool hard) {
     if (clauses_[c].weight + step > limit) continue;
     clauses_[c].weight += step;
     for (Lit lit : f_.clause(c)) add_score(var_of(lit), step);
+    if (!in_raised_[c]) {
+      in_raised_[c] = 1;
+      raised_.push_back(c);
+    }
   }
 }
 
 // Satisfied clauses above their starting weight give one step back; only a clause with a single true
-// literal changes a score (its true variable is penalised less).
+// literal changes a score (its true variable is penalised less). Only raised clauses are visited, so a
+// smoothing step costs what the weighting steps before it did, not the size of the formula.
 void LocalSearch::smooth_weights() {
-  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+  for (std::size_t i = 0; i < raised_.size();) {
+    const std::uint32_t c = raised_[i];
     ClauseState& cs = clauses_[c];
-    if (cs.true_count == 0) continue;
     const std::int64_t floor = hard_[c] ? params_.hard_init : soft_units_[c];
     const std::int64_t step = hard_[c] ? params_.hard_step : soft_units_[c];
-    if (cs.weight - step < floor) continue;
-    cs.weight -= step;
-    if (cs.true_count == 1) add_score(cs.true_xor, step);
+    if (cs.true_count != 0 && cs.weight - step >= floor) {
+      cs.weight -= step;
+      if (cs.true_count == 1) add_score(cs.true_xor, step);
+    }
+    if (cs.weight - step < floor) {
+      in_raised_[c] = 0;
+      raised_[i] = raised_.back();
+      raised_.pop_back();
+    } else {
+      ++i;
+    }
   }
 }
 

@@ -134,7 +134,9 @@ class LocalSearch {
   std::vector<std::uint32_t> false_pos_;
   std::vector<std::uint32_t> false_hard_;
   std::vector<std::uint32_t> false_soft_;
-  maxsat::Cost soft_cost_ = 0;  // original weight of falsified soft clauses, constant cost included
+  std::vector<std::uint8_t> in_raised_;  // per clause: listed in raised_
+  std::vector<std::uint32_t> raised_;    // clauses whose weight may be above where they started
+  maxsat::Cost soft_cost_ = 0;           // original weight of falsified soft clauses, constant cost included
 
   std::uint64_t step_ = 0;
   std::uint64_t progress_step_ =
