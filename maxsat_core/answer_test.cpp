@@ -51,7 +51,7 @@ TEST(AnswerWriter, FinalAnswerCarriesAModelOnlyWithASolution) {
 TEST(AnswerWriter, NotesBecomeCommentLines) {
   const Instance instance = parse_instance("h 1 -1 0\n0 1 0\n", "m");
   EXPECT_EQ(note_lines(instance),
-            "c 1 tautological clauses dropped (always satisfied)\nc 1 zero-weight soft clauses dropped\n");
+            "c 1 tautological clause dropped (always satisfied)\nc 1 zero-weight soft clause dropped\n");
 }
 
 TEST(AnswerWriter, WriteFullyWritesEverythingOrReportsFailure) {

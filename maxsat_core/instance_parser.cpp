@@ -393,8 +393,10 @@ Instance InstanceParser::finish() {
   Instance& inst = instance_;
   inst.format = header_ == Header::none ? Format::modern : Format::classic;
   inst.num_vars = std::max(static_cast<int>(declared_vars_), max_var_);
-  const auto note_count = [&](std::uint64_t count, const std::string& what) {
-    if (count > 0) inst.notes.push_back(std::to_string(count) + " " + what);
+  // "1 tautological clause dropped", "2 tautological clauses dropped".
+  const auto note_count = [&](std::uint64_t count, const std::string& kind, const std::string& what) {
+    if (count > 0)
+      inst.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " " : "s ") + what);
   };
   if (header_ != Header::none) {
     if (declared_clauses_ != clauses_read_) {
@@ -406,9 +408,9 @@ Instance InstanceParser::finish() {
                            " variables, clauses use variables up to " + std::to_string(max_var_));
     }
   }
-  note_count(tautologies_, "tautological clauses dropped (always satisfied)");
-  note_count(repeated_literal_clauses_, "clauses had repeated literals (repeats removed)");
-  note_count(zero_weight_clauses_, "zero-weight soft clauses dropped");
+  note_count(tautologies_, "tautological clause", "dropped (always satisfied)");
+  note_count(repeated_literal_clauses_, "clause", "with repeated literals: repeats removed");
+  note_count(zero_weight_clauses_, "zero-weight soft clause", "dropped");
   if (stopped_) inst.notes.push_back("input ended at a '%' line (old end marker): the rest was ignored");
   return std::move(instance_);
 }
