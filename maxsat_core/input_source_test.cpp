@@ -1,6 +1,8 @@
-// Compressed and large inputs: gzip and xz fixtures are made here at run time, not stored.
+// Where instance text comes from: plain, gzip and xz files (fixtures made here at run time, not stored),
+// large inputs read in many pieces, and pipes.
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "maxsat_core/instance_writer.h"
 #include "maxsat_core/reader.h"
@@ -141,6 +144,18 @@ TEST(CompressedInput, ErrorLinesCountFromTheDecompressedText) {
   } catch (const ParseError& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with("in.xz:4: bad token 'x'")) << e.what();
   }
+}
+
+TEST(InputSource, ReadsFromAPipe) {
+  const std::string path =
+      std::filesystem::temp_directory_path() / ("maxsat_core_fifo_" + std::to_string(::getpid()));
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(path) << "p cnf 2 1\n1 -2 0\n"; });
+  const Instance instance = read_instance(path);
+  writer.join();
+  std::filesystem::remove(path);
+  EXPECT_EQ(instance.num_clauses(), 1u);
+  EXPECT_EQ(instance.literals, (std::vector<int>{1, -2}));
 }
 
 }  // namespace
