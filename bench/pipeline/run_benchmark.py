@@ -57,6 +57,8 @@ def parse_arguments(argv: List[str]) -> argparse.Namespace:
     parser.add_argument("--keep-run-files", action="store_true",
                         help="keep the pipeline's run files (moved next to the logs) instead of deleting them")
     parser.add_argument("--no-plots", action="store_true", help="skip the plots")
+    parser.add_argument("--note", action="append", default=[],
+                        help="a line for the summary's run description, e.g. which commit was built (repeatable)")
     parser.add_argument("--replot", metavar="TSV", help="no runs: rebuild summary and plots from a results TSV")
     parser.add_argument("--publish", nargs="?", const=DEFAULT_PUBLISH, metavar="DIR",
                         help=f"also copy summary.md and the plots to DIR (default {DEFAULT_PUBLISH})")
@@ -266,7 +268,7 @@ def run_context(args, instance_count: int, limit: float) -> List[str]:
                f"time limit {limit:g} s per instance and solver (SIGTERM to the process group, SIGKILL "
                f"{args.grace:g} s later), {args.jobs} run(s) at a time; wall-clock time; peak memory = largest "
                "resident set of any process of the run"]
-    return context
+    return context + args.note
 
 
 def read_context(tsv_path: str) -> List[str]:

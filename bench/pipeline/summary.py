@@ -147,7 +147,7 @@ def _notes_section(rows) -> List[str]:
 
 
 def _per_instance_table(rows, solvers) -> List[str]:
-    header = ["Instance", "Known"] + [f"{s} {what}" for s in solvers for what in ("result", "cost", "s", "MB")]
+    header = ["Instance", "Known"] + [f"{s} {what}" for s in solvers for what in ("result", "cost", "time (s)", "peak MB")]
     lines = [_md_row(header), _md_row(["---"] * len(header))]
     for instance, runs in sorted(by_instance(rows).items(), key=lambda item: (
             category_rank(next(iter(item[1].values()))["category"]), item[0])):
