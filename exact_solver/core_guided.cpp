@@ -6,17 +6,22 @@
 namespace molvane {
 
 EngineResult solve_core_guided(SearchContext& context) {
-  CoreGuidedSearch search(context);
+  return solve_core_guided(context, CoreGuidedOptions{});
+}
+
+EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {
+  CoreGuidedSearch search(context, options);
   return search.run();
 }
 
 EngineResult CoreGuidedSearch::run() {
   level_ = next_level_below(~Cost{0});
+  if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
   harden();
   while (!context_.stopping()) {
     if (proved_optimal()) return EngineResult::optimum_proved;
     const std::vector<int> assumed = assumptions();
-    switch (oracle_.solve(assumed)) {
+    switch (oracle_.solve(assumed, conflict_budget_)) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);
         if (core.empty()) return finish_without_core();
@@ -31,7 +36,10 @@ EngineResult CoreGuidedSearch::run() {
           return finish_last_level();
         break;
       case SatResult::unknown:
-        return EngineResult::interrupted;
+        if (context_.stopping()) return EngineResult::interrupted;
+        if (const std::optional<EngineResult> result = improve_solution()) return *result;
+        conflict_budget_ *= 2;
+        break;
     }
     harden();
   }

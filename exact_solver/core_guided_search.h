@@ -10,6 +10,7 @@
 //  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (core trimming,
 //      minimisation under a budget, core exhaustion).
 //  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
+//  [7] Le Berre, Parrain, "The Sat4j library, release 2.2", JSAT 2010 (linear search SAT-UNSAT).
 //
 // The search works on a reformulated objective: a weight for each "objective literal" (an assumption that
 // a soft clause holds, or that a totalizer counts below some bound), paid when the literal is false, plus
@@ -17,7 +18,9 @@
 // plus the weights of its false objective literals, with equality for the tightest totalizer outputs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -27,9 +30,17 @@
 
 namespace molvane {
 
+struct CoreGuidedOptions {
+  // Conflicts for the first core search on instances where solution-improving search can take turns with
+  // it; the budget doubles at every turn. Tests set it tiny to make the turns frequent.
+  std::int64_t first_conflict_budget = 10000;
+};
+
+EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
+
 class CoreGuidedSearch {
  public:
-  explicit CoreGuidedSearch(SearchContext& context);
+  CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options);
   EngineResult run();
 
  private:
@@ -43,6 +54,7 @@ class CoreGuidedSearch {
   void add_hard_clauses();
   void add_soft_clauses();
   void add_objective_term(int lit, Cost weight);
+  void note_unit_weight();
 
   // The main loop's steps (core_guided.cpp).
   std::vector<int> assumptions() const;
@@ -62,12 +74,18 @@ class CoreGuidedSearch {
   void process_sum(int lit, Cost weight);
   void add_delayed_sums();
 
+  // Solution-improving search, taking turns with the cores (solution_improving.cpp).
+  std::optional<EngineResult> improve_solution();
+  bool linear_search_applies() const;
+  int violations_allowed_below_incumbent() const;
+
   // Weight levels and hardening (stratification.cpp).
   Cost next_level_below(Cost level) const;
   bool finish_level();
   void harden();
 
   SearchContext& context_;
+  const CoreGuidedOptions options_;
   const Instance& instance_;
   SatOracle oracle_;
   std::unordered_map<int, Cost> wght_;                  // weight of each objective literal (0: retired)
@@ -77,7 +95,12 @@ class CoreGuidedSearch {
   std::vector<std::pair<int, Cost>> delayed_;           // new sum literals held back until a model [6]
   Cost cost_ = 0;                                       // lower bound proven by cores
   Cost level_ = 0;                                      // only literals this heavy or heavier are assumed
-  bool conditional_ = false;  // clauses were added that hold only for models cheaper than the incumbent
+  bool conditional_ = false;     // clauses were added that hold only for models cheaper than the incumbent
+  std::vector<int> violations_;  // one literal per soft clause, true when it is violated
+  std::optional<Cost> unit_weight_;     // the weight every soft clause has, if they all have the same
+  Cost constant_cost_ = 0;              // empty soft clauses: paid by every model
+  std::unique_ptr<Totalizer> counter_;  // counts violations_, for the solution-improving search
+  std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
 };
 
 }  // namespace molvane

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core_guided_search.h"
 #include "engines.h"
 #include "test_support.h"
 
@@ -18,6 +19,11 @@ struct EngineCase {
 // Each engine on its own, and the automatic choice between them.
 const EngineCase kEngines[] = {
     {"core_guided", solve_core_guided},
+    // Core search and solution-improving search taking turns after every few conflicts.
+    {"core_guided_taking_turns",
+     [](SearchContext& context) {
+       return solve_core_guided(context, CoreGuidedOptions{.first_conflict_budget = 1});
+     }},
     {"branch_and_bound", solve_branch_and_bound},
     {"auto", solve_with_best_engine},
 };

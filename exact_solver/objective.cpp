@@ -6,8 +6,11 @@
 
 namespace molvane {
 
-CoreGuidedSearch::CoreGuidedSearch(SearchContext& context)
-    : context_(context), instance_(context.instance), oracle_(context.stop_requested, instance_.num_vars) {
+CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options)
+    : context_(context),
+      options_(options),
+      instance_(context.instance),
+      oracle_(context.stop_requested, instance_.num_vars) {
   add_hard_clauses();
   add_soft_clauses();
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
@@ -47,20 +50,35 @@ void CoreGuidedSearch::add_soft_clauses() {
     std::vector<int> lits = normalized(instance_.clause(i), tautology);
     if (tautology) continue;
     if (lits.empty()) {
-      cost_ += weight;
+      constant_cost_ += weight;
       continue;
     }
-    if (lits.size() == 1) {
-      add_objective_term(lits[0], weight);
-      continue;
+    int lit = lits[0];
+    if (lits.size() > 1) {
+      auto [entry, is_new] = selector_of.try_emplace(lits, 0);
+      if (is_new) {
+        entry->second = oracle_.new_var();
+        lits.push_back(-entry->second);
+        oracle_.add_clause(lits);
+      }
+      lit = entry->second;
     }
-    auto [entry, is_new] = selector_of.try_emplace(lits, 0);
-    if (is_new) {
-      entry->second = oracle_.new_var();
-      lits.push_back(-entry->second);
-      oracle_.add_clause(lits);
+    add_objective_term(lit, weight);
+  }
+  cost_ = constant_cost_;
+  note_unit_weight();
+}
+
+// Instances whose soft clauses all weigh the same can also be solved by counting violations.
+void CoreGuidedSearch::note_unit_weight() {
+  for (int lit : objective_) {
+    violations_.push_back(-lit);
+    if (!unit_weight_) unit_weight_ = wght_.at(lit);
+    if (*unit_weight_ != wght_.at(lit)) {
+      unit_weight_.reset();
+      violations_.clear();
+      return;
     }
-    add_objective_term(entry->second, weight);
   }
 }
 

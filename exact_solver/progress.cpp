@@ -26,17 +26,25 @@ void Progress::comment(const std::string& text) { maxsat::write_fully(STDOUT_FIL
 
 void Progress::improved(maxsat::Cost upper) {
   last_upper_ = upper;
+  cost_line_due_ = true;
   const Clock::time_point now = Clock::now();
   if (last_cost_line_ && now - *last_cost_line_ < kCostLineInterval) return;
-  last_cost_line_ = now;
-  maxsat::write_fully(STDOUT_FILENO, maxsat::cost_line(upper));
+  print_cost_line(now);
   bounds(last_lower_, upper);
+}
+
+// An improvement that came too soon after the previous `o` line is printed with the next line of progress.
+void Progress::print_cost_line(Clock::time_point now) {
+  last_cost_line_ = now;
+  cost_line_due_ = false;
+  maxsat::write_fully(STDOUT_FILENO, maxsat::cost_line(*last_upper_));
 }
 
 void Progress::bounds(maxsat::Cost lower, std::optional<maxsat::Cost> upper, bool force) {
   last_lower_ = lower;
   if (!upper) upper = last_upper_;
   const Clock::time_point now = Clock::now();
+  if (cost_line_due_ && now - *last_cost_line_ >= kCostLineInterval) print_cost_line(now);
   if (!force && last_bounds_line_ && now - *last_bounds_line_ < kBoundsLineInterval) return;
   last_bounds_line_ = now;
   comment(bounds_text(lower, upper, std::chrono::duration<double>(now - start_).count()));

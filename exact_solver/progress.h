@@ -19,10 +19,13 @@ class Progress {
 
  private:
   using Clock = std::chrono::steady_clock;
+  void print_cost_line(Clock::time_point now);
+
   Clock::time_point start_ = Clock::now();
   std::optional<Clock::time_point> last_cost_line_;
   std::optional<Clock::time_point> last_bounds_line_;
   std::optional<maxsat::Cost> last_upper_;
+  bool cost_line_due_ = false;  // last_upper_ is better than the last `o` line printed
   maxsat::Cost last_lower_ = 0;
 };
 

@@ -33,7 +33,10 @@ SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t confli
     const int budget = conflict_budget > INT32_MAX ? INT32_MAX : static_cast<int>(conflict_budget);
     solver_->limit("conflicts", budget);
   }
-  switch (solver_->solve()) {
+  const int status = solver_->solve();
+  for (int var = 1; var <= preferred_vars_; ++var) solver_->unphase(var);
+  preferred_vars_ = 0;
+  switch (status) {
     case 10:
       return SatResult::satisfiable;
     case 20:
@@ -60,6 +63,7 @@ std::vector<int> SatOracle::core(std::span<const int> assumptions) {
 
 void SatOracle::prefer(const maxsat::Assignment& model) {
   for (int var = 1; var < static_cast<int>(model.size()); ++var) solver_->phase(model[var] ? var : -var);
+  preferred_vars_ = static_cast<int>(model.size()) - 1;
 }
 
 }  // namespace molvane

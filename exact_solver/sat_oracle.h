@@ -50,7 +50,9 @@ class SatOracle {
   // After unsatisfiable: the assumptions that took part in the refutation, in the order they were given.
   std::vector<int> core(std::span<const int> assumptions);
 
-  // Makes the solver try these values first when it decides (solution-guided search).
+  // Makes the solver try these values first when it decides, in the next solve only: CaDiCaL's phases
+  // set this way override its own saved phases, and kept for good they made refutations several times
+  // slower (a 17 s proof took over a minute).
   void prefer(const maxsat::Assignment& model);
 
  private:
@@ -58,6 +60,7 @@ class SatOracle {
   std::unique_ptr<CaDiCaL::Solver> solver_;
   std::unique_ptr<StopPoller> poller_;
   int max_var_;
+  int preferred_vars_ = 0;  // variables 1..this have a phase set for the next solve
 };
 
 }  // namespace molvane

@@ -1,0 +1,61 @@
+// Solution-improving search [7], for instances whose soft clauses all weigh the same: one cardinality
+// constraint over all violations asks for a model cheaper than the incumbent. Some instances (few soft
+// clauses, a hard refutation at the end) are proved much faster this way than by cores, others not at all,
+// so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
+// twice that budget; then the budgets double. Only instances whose cores have stalled reach this search,
+// and there the counter usually needs fewer conflicts than the next core, hence the larger share.
+#include "core_guided_search.h"
+
+namespace molvane {
+
+namespace {
+
+// Inputs times bound of the counter: keeps its encoding small (an instance with thousands of soft clauses
+// and an incumbent violating thousands of them is left to the cores).
+constexpr std::size_t kMaxCounterArea = std::size_t{1} << 20;
+
+}  // namespace
+
+bool CoreGuidedSearch::linear_search_applies() const {
+  if (!unit_weight_ || !context_.incumbent.has_model()) return false;
+  const int allowed = violations_allowed_below_incumbent();
+  return allowed >= 0 && static_cast<std::size_t>(allowed) < violations_.size() &&
+         violations_.size() * (static_cast<std::size_t>(allowed) + 1) <= kMaxCounterArea;
+}
+
+// How many soft clauses a model cheaper than the incumbent may violate: -1 when no model can be cheaper,
+// and capped where it stops mattering (no instance has that many soft clauses).
+int CoreGuidedSearch::violations_allowed_below_incumbent() const {
+  const Cost payable = context_.incumbent.cost() - constant_cost_;  // the incumbent pays the constant too
+  const Cost violations_at_incumbent = (payable + *unit_weight_ - 1) / *unit_weight_;
+  const Cost cap = Cost{INT32_MAX};
+  return static_cast<int>(violations_at_incumbent > cap ? cap : violations_at_incumbent) - 1;
+}
+
+// Runs until the budget is spent (nothing returned), or the incumbent is proved optimal.
+std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
+  while (linear_search_applies() && !context_.stopping()) {
+    const int allowed = violations_allowed_below_incumbent();
+    if (!counter_)
+      counter_ = std::make_unique<Totalizer>(oracle_, violations_, allowed + 1);
+    else
+      counter_->extend(oracle_, allowed + 1);
+    const int at_most_allowed = -counter_->at_least(allowed + 1);
+    switch (oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_)) {
+      case SatResult::satisfiable:
+        if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
+          return inconsistency("a model under the violation bound is no cheaper than the incumbent");
+        oracle_.prefer(context_.incumbent.model());
+        break;
+      case SatResult::unsatisfiable:
+        cost_ = context_.incumbent.cost();
+        proved_optimal();
+        return EngineResult::optimum_proved;
+      case SatResult::unknown:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace molvane
