@@ -24,7 +24,9 @@ std::vector<Lit> normalized(std::span<const int> dimacs, bool& tautology) {
 
 Formula::Formula(const maxsat::Instance& instance)
     : values_(static_cast<std::size_t>(instance.num_vars), Value::unassigned),
-      occurrences_(2 * static_cast<std::size_t>(instance.num_vars)) {
+      occurrences_(2 * static_cast<std::size_t>(instance.num_vars)),
+      binary_occurrences_(occurrences_.size()),
+      long_occurrences_(occurrences_.size()) {
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
     bool tautology = false;
     const std::vector<Lit> lits = normalized(instance.clause(i), tautology);
@@ -80,13 +82,26 @@ int Formula::append_clause(std::span<const Lit> lits, Weight weight) {
   }
   true_count_.push_back(true_count);
   free_count_.push_back(free_count);
+  if (lits.size() == 2) {
+    binary_occurrences_[lits[0]].push_back({clause, lits[1]});
+    binary_occurrences_[lits[1]].push_back({clause, lits[0]});
+  } else {
+    for (const Lit lit : lits) long_occurrences_[lit].push_back(clause);
+  }
   return clause;
 }
 
 // Clauses are removed in the reverse order of their addition, so each is last in its occurrence lists.
 void Formula::remove_last_clause() {
   const int clause = num_clauses() - 1;
-  for (const Lit lit : literals(clause)) occurrences_[lit].pop_back();
+  for (const Lit lit : literals(clause)) {
+    occurrences_[lit].pop_back();
+    if (size_[clause] == 2) {
+      binary_occurrences_[lit].pop_back();
+    } else {
+      long_occurrences_[lit].pop_back();
+    }
+  }
   lits_.resize(begin_[clause]);
   begin_.pop_back();
   size_.pop_back();

@@ -52,6 +52,13 @@ class Formula {
   int true_count(int clause) const { return true_count_[clause]; }
   int free_count(int clause) const { return free_count_[clause]; }
   const std::vector<int>& occurrences(Lit lit) const { return occurrences_[lit]; }
+  // The same occurrences split for propagation: two-literal clauses with their other literal, and the rest.
+  struct BinaryOccurrence {
+    int clause;
+    Lit other;
+  };
+  const std::vector<BinaryOccurrence>& binary_occurrences(Lit lit) const { return binary_occurrences_[lit]; }
+  const std::vector<int>& long_occurrences(Lit lit) const { return long_occurrences_[lit]; }
 
   Value value(int var) const { return values_[var]; }
   bool is_free(Lit lit) const { return values_[var_of(lit)] == Value::unassigned; }
@@ -112,6 +119,8 @@ class Formula {
   std::vector<int> true_count_;
   std::vector<int> free_count_;
   std::vector<std::vector<int>> occurrences_;
+  std::vector<std::vector<BinaryOccurrence>> binary_occurrences_;
+  std::vector<std::vector<int>> long_occurrences_;
   std::vector<Change> trail_;
   Cost constant_cost_ = 0;
   bool has_empty_hard_clause_ = false;

@@ -1,64 +1,114 @@
 #include "bnb_resolution.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace molvane::bnb {
 
 namespace {
 
-// The clause's unassigned literals with the implied one (if any) first.
-std::vector<Lit> free_literals(const Formula& formula, const SubsetStep& step) {
-  std::vector<Lit> lits;
-  if (step.implied >= 0) lits.push_back(step.implied);
-  for (const Lit lit : formula.literals(step.clause)) {
-    if (lit != step.implied && formula.is_free(lit)) lits.push_back(lit);
-  }
-  return lits;
-}
-
-// Resolves the derived unit {q} into `clause`, which holds ¬q: the resolvent is `clause` without ¬q and
-// the compensation clauses are q ∨ b1 ∨ … ∨ b(i-1) ∨ ¬bi for each literal bi of the resolvent.
-void resolve_unit(Formula& formula, Lit q, std::vector<Lit>& clause, Weight weight) {
-  std::erase(clause, negate(q));
-  std::vector<Lit> compensation{q};
-  for (const Lit b : clause) {
-    compensation.push_back(negate(b));
-    formula.add_clause(compensation, weight);
-    compensation.back() = b;
-  }
-}
-
-}  // namespace
-
-bool is_resolvable(const Formula& formula, const InconsistentSubset& subset, int max_free) {
-  if (subset.uses_decision) return false;
-  std::unordered_map<int, int> uses;  // implied variable -> antecedent uses
-  for (const SubsetStep& step : subset.steps) {
-    int free = 0;
-    for (const Lit lit : formula.literals(step.clause)) {
-      if (!formula.is_free(lit)) continue;
-      ++free;
-      if (lit != step.implied) ++uses[var_of(lit)];
-    }
-    if (free > max_free) return false;
-  }
-  for (const auto& [var, count] : uses) {
-    if (count != 1) return false;
+// Sorts and merges duplicates; false when the clause holds a literal and its negation.
+bool normalize(std::vector<Lit>& clause) {
+  std::sort(clause.begin(), clause.end());
+  clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
+  for (std::size_t i = 1; i < clause.size(); ++i) {
+    if (var_of(clause[i]) == var_of(clause[i - 1])) return false;
   }
   return true;
 }
 
-void resolve_subset(Formula& formula, const InconsistentSubset& subset, Weight weight) {
+// pivot ∨ kept ∨ ¬others, written as the clauses pivot ∨ kept ∨ o1 ∨ … ∨ o(i-1) ∨ ¬oi.
+void add_compensation(Lit pivot, const std::vector<Lit>& kept, const std::vector<Lit>& others,
+                      std::vector<std::vector<Lit>>& out) {
+  std::vector<Lit> prefix{pivot};
+  prefix.insert(prefix.end(), kept.begin(), kept.end());
+  for (const Lit other : others) {
+    std::vector<Lit> clause = prefix;
+    clause.push_back(negate(other));
+    if (normalize(clause)) out.push_back(std::move(clause));
+    prefix.push_back(other);
+  }
+}
+
+std::vector<Lit> without(const std::vector<Lit>& clause, Lit lit) {
+  std::vector<Lit> rest;
+  for (const Lit l : clause) {
+    if (l != lit) rest.push_back(l);
+  }
+  return rest;
+}
+
+std::vector<Lit> free_literals(const Formula& formula, int clause) {
+  std::vector<Lit> lits;
+  for (const Lit lit : formula.literals(clause)) {
+    if (formula.is_free(lit)) lits.push_back(lit);
+  }
+  return lits;  // sorted: the formula keeps clauses sorted
+}
+
+// Every implied variable but the decision's must be used exactly once by the refutation.
+bool is_tree(const Formula& formula, const InconsistentSubset& subset, Lit decision) {
+  std::unordered_map<int, int> uses;
   for (const SubsetStep& step : subset.steps) {
-    std::vector<Lit> clause = free_literals(formula, step);
-    std::vector<Lit> antecedents;
-    for (const Lit lit : clause) {
-      if (lit != step.implied) antecedents.push_back(negate(lit));
+    for (const Lit lit : formula.literals(step.clause)) {
+      if (formula.is_free(lit) && lit != step.implied) ++uses[var_of(lit)];
     }
-    for (const Lit q : antecedents) resolve_unit(formula, q, clause, weight);
+  }
+  for (const auto& [var, count] : uses) {
+    if (count != 1 && (decision < 0 || var != var_of(decision))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<Lit>> maxsat_resolve(const std::vector<Lit>& left, const std::vector<Lit>& right,
+                                               Lit y, std::vector<std::vector<Lit>>& compensation) {
+  const std::vector<Lit> a = without(left, y);
+  const std::vector<Lit> b = without(right, negate(y));
+  add_compensation(y, a, b, compensation);
+  add_compensation(negate(y), b, a, compensation);
+  std::vector<Lit> resolvent = a;
+  resolvent.insert(resolvent.end(), b.begin(), b.end());
+  if (!normalize(resolvent)) return std::nullopt;
+  return resolvent;
+}
+
+std::optional<Derivation> derive(const Formula& formula, const InconsistentSubset& subset, Lit decision,
+                                 int max_size) {
+  if (subset.uses_decision != (decision >= 0) || !is_tree(formula, subset, decision)) return std::nullopt;
+  Derivation derivation;
+  std::unordered_map<int, std::vector<Lit>> derived;  // implied variable -> clause derived for it
+  for (const SubsetStep& step : subset.steps) {
+    std::vector<Lit> clause = free_literals(formula, step.clause);
+    for (const Lit lit : free_literals(formula, step.clause)) {
+      if (lit == step.implied || (decision >= 0 && var_of(lit) == var_of(decision))) continue;
+      const Lit q = negate(lit);
+      std::optional<std::vector<Lit>> resolvent =
+          maxsat_resolve(derived.at(var_of(q)), clause, q, derivation.compensation);
+      if (!resolvent) return std::nullopt;
+      clause = std::move(*resolvent);
+    }
+    if (step.implied >= 0) {
+      derived[var_of(step.implied)] = std::move(clause);
+    } else {
+      derivation.result = std::move(clause);
+    }
+  }
+  for (const std::vector<Lit>& clause : derivation.compensation) {
+    if (static_cast<int>(clause.size()) > max_size) return std::nullopt;
+  }
+  return derivation;
+}
+
+void apply_derivation(Formula& formula, const InconsistentSubset& subset, const Derivation& derivation,
+                      Weight weight) {
+  for (const SubsetStep& step : subset.steps) {
     if (!formula.is_hard(step.clause))
       formula.change_weight(step.clause, formula.weight(step.clause) - weight);
   }
+  for (const std::vector<Lit>& clause : derivation.compensation) formula.add_clause(clause, weight);
+  if (!derivation.result.empty()) formula.add_clause(derivation.result, weight);
 }
 
 }  // namespace molvane::bnb

@@ -1,26 +1,48 @@
 // Replacing an inconsistent subset by an equivalent, cheaper formula with MaxSAT resolution (Bonet, Levy,
-// Manyà, "Resolution for Max-SAT", AIJ 2007). Resolving x ∨ A (weight w) with ¬x ∨ B (weight w) yields
-// A ∨ B plus the compensation clauses x ∨ A ∨ ¬B and ¬x ∨ ¬A ∨ B (each written as a set of clauses), and
-// keeps the cost of every assignment unchanged.
+// Manyà, "Resolution for Max-SAT", AIJ 2007). Resolving y ∨ A with ¬y ∨ B (weight w each) yields A ∨ B
+// plus the compensation clauses y ∨ A ∨ ¬B and ¬y ∨ B ∨ ¬A (each written as a set of clauses), and keeps
+// the cost of every assignment unchanged.
 //
 // A subset found by unit propagation is a unit refutation. When every implied literal is used exactly once
 // (the refutation is a tree), resolving along it turns the subset into the empty clause of weight w plus
-// compensation clauses, so the node's cost rises by w for good and its children inherit it without
-// finding the subset again. The rules of MaxSatz are the small cases: {l},{¬l} ⇒ □; the chain
-// {l1},{¬l1 ∨ l2},…,{¬lk} ⇒ □,{l1 ∨ ¬l2},…; and with ternary clauses the compensation grows accordingly.
+// compensation clauses: the node's cost rises by w for good and its children inherit it without finding
+// the subset again. The rules of MaxSatz are the small cases: {l},{¬l} ⇒ □; the chain
+// {l1},{¬l1 ∨ l2},…,{¬lk} ⇒ □,{l1 ∨ ¬l2},…. A refutation of a probed literal x (failed literal) resolves
+// the same way into the unit clause {¬x}, x being allowed any number of uses; with the binary clauses
+// {¬x ∨ a},{¬x ∨ b},{¬a ∨ ¬b} that is MaxSatz's cycle rule.
 #pragma once
+
+#include <optional>
+#include <vector>
 
 #include "bnb_formula.h"
 #include "bnb_subsets.h"
 
 namespace molvane::bnb {
 
-// Whether the subset is a tree-shaped unit refutation without a decision whose clauses have at most
-// `max_free` unassigned literals each (the largest compensation clause has that many).
-bool is_resolvable(const Formula& formula, const InconsistentSubset& subset, int max_free);
+// One MaxSAT resolution step on clauses given as sorted literal sets: `left` holds y, `right` holds ¬y.
+// Appends the compensation clauses (tautologies dropped) and returns the resolvent, or nothing when the
+// resolvent is a tautology.
+std::optional<std::vector<Lit>> maxsat_resolve(const std::vector<Lit>& left, const std::vector<Lit>& right,
+                                               Lit y, std::vector<std::vector<Lit>>& compensation);
 
-// Takes `weight` from every soft clause of the subset and adds the compensation clauses with that weight
-// (trailed on the formula). The caller adds `weight` to the node's cost: it is the empty clause.
-void resolve_subset(Formula& formula, const InconsistentSubset& subset, Weight weight);
+// What resolving a subset along its refutation gives: the clauses to add (with the subset's weight), and
+// the final resolvent: empty, or {¬decision} for a refutation of a probed literal.
+struct Derivation {
+  std::vector<std::vector<Lit>> compensation;
+  std::vector<Lit> result;
+};
+
+// Resolves the subset along its refutation, over the formula's unassigned literals (call it with the
+// simulated assignment undone). Nothing when the refutation is not a tree (besides `decision`, -1 if
+// none) or a compensation clause would exceed `max_size` literals.
+std::optional<Derivation> derive(const Formula& formula, const InconsistentSubset& subset, Lit decision,
+                                 int max_size);
+
+// Takes `weight` from every soft clause of the subset and adds the derivation's clauses with that weight,
+// the resolvent included unless it is empty (trailed on the formula). An empty resolvent is the caller's
+// to add to the node's cost.
+void apply_derivation(Formula& formula, const InconsistentSubset& subset, const Derivation& derivation,
+                      Weight weight);
 
 }  // namespace molvane::bnb

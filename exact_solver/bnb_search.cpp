@@ -33,21 +33,19 @@ EngineResult Search::run() {
     if (alive) {
       const Lit branch = heuristic_.choose();
       if (branch >= 0) {
-        frames.push_back({branch, false, formula_.trail_size(), cost_});
+        frames.push_back({branch, false, formula_.trail_size(), finder_.mark(), cost_});
         alive = assign_and_propagate(branch);
         continue;
       }
       record_leaf();
     }
     while (!frames.empty() && frames.back().second_branch) {
-      formula_.undo_to(frames.back().trail_mark);
-      cost_ = frames.back().cost_mark;
+      undo_to(frames.back());
       frames.pop_back();
     }
     if (frames.empty()) return finish_exhausted();
     Frame& frame = frames.back();
-    formula_.undo_to(frame.trail_mark);
-    cost_ = frame.cost_mark;
+    undo_to(frame);
     frame.second_branch = true;
     alive = assign_and_propagate(negate(frame.decision));
   }
@@ -113,7 +111,9 @@ bool Search::bound_node() {
   while (true) {
     if (cost_ >= upper_bound_) return false;
     fixed.clear();
-    if (!bound_once(fixed)) return false;
+    const Bounding bounding = bound_once(fixed);
+    if (bounding == Bounding::cut) return false;
+    if (bounding == Bounding::again) continue;
     if (fixed.empty()) return true;
     for (const Lit lit : fixed) {
       ++statistics_.fixed_literals;
@@ -122,59 +122,82 @@ bool Search::bound_node() {
   }
 }
 
-// One round of bounding; literals it finds must hold go to `fixed`. False when the node is cut.
-bool Search::bound_once(std::vector<Lit>& fixed) {
+// One round of bounding; literals it finds must hold go to `fixed`.
+Bounding Search::bound_once(std::vector<Lit>& fixed) {
+  const std::size_t mark = finder_.mark();
   finder_.start();
-  Cost bound = 0;
-  bool alive = add_unit_subsets(bound);
-  if (alive && options_.failed_literals) alive = add_failed_literal_subsets(bound, fixed);
-  if (alive) add_unit_fixings(bound, fixed);
-  finder_.finish();
-  node_bound_ = cost_ + bound;
-  return alive;
+  finder_.release_broken();
+  Bounding bounding = add_unit_subsets() ? Bounding::settled : Bounding::cut;
+  if (bounding == Bounding::settled && options_.failed_literals) bounding = add_failed_literal_subsets(fixed);
+  if (bounding == Bounding::settled) add_unit_fixings(fixed);
+  node_bound_ = cost_ + finder_.kept_weight();
+  if (!options_.keep_subsets) finder_.undo_to(mark);
+  return bounding;
 }
 
-bool Search::add_unit_subsets(Cost& bound) {
+void Search::undo_to(const Frame& frame) {
+  formula_.undo_to(frame.trail_mark);
+  finder_.undo_to(frame.finder_mark);
+  cost_ = frame.cost_mark;
+}
+
+bool Search::add_unit_subsets() {
   InconsistentSubset subset;
-  while (!reaches_upper_bound(bound)) {
-    if (!finder_.find(-1, subset)) return true;
+  while (!reaches_upper_bound(0)) {
+    if (!finder_.find(subset)) return true;
     ++statistics_.subsets;
     const std::vector<int> clauses = clauses_of(subset);
     const Weight weight = finder_.weight_of(clauses);
     if (weight == kHard) return false;
-    if (options_.resolve_subsets && is_resolvable(formula_, subset, options_.max_resolved_clause)) {
+    const std::optional<Derivation> derivation =
+        options_.resolve_subsets ? derive(formula_, subset, -1, options_.max_resolved_clause) : std::nullopt;
+    if (derivation) {
       ++statistics_.resolved_subsets;
-      resolve_subset(formula_, subset, weight);
+      apply_derivation(formula_, subset, *derivation, weight);
       cost_ += weight;
     } else {
-      finder_.borrow(clauses, weight);
-      bound += weight;
+      finder_.keep(clauses, weight);
     }
   }
   return false;
 }
 
-bool Search::add_failed_literal_subsets(Cost& bound, std::vector<Lit>& fixed) {
+// Probes both signs of every variable on top of the units' consequences.
+Bounding Search::add_failed_literal_subsets(std::vector<Lit>& fixed) {
   InconsistentSubset when_true;
   InconsistentSubset when_false;
+  finder_.settle();
   for (int var = 0; var < formula_.num_vars() && !context_.stopping(); ++var) {
-    if (formula_.value(var) != Value::unassigned) continue;
     const Lit lit = positive_lit(var);
-    const bool true_fails = finder_.find(lit, when_true);
-    const bool false_fails = finder_.find(negate(lit), when_false);
+    const bool true_fails = finder_.probe(lit, when_true);
+    const bool false_fails = finder_.probe(negate(lit), when_false);
     if (!true_fails && !false_fails) continue;
     const std::vector<int> true_clauses = true_fails ? clauses_of(when_true) : std::vector<int>{};
     const std::vector<int> false_clauses = false_fails ? clauses_of(when_false) : std::vector<int>{};
     const Weight true_weight = true_fails ? finder_.weight_of(true_clauses) : 0;
     const Weight false_weight = false_fails ? finder_.weight_of(false_clauses) : 0;
     // One sign alone reaching the upper bound fixes the other.
-    const bool true_cut = true_fails && (true_weight == kHard || reaches_upper_bound(bound + true_weight));
-    const bool false_cut =
-        false_fails && (false_weight == kHard || reaches_upper_bound(bound + false_weight));
-    if (true_cut && false_cut) return false;
+    const bool true_cut = true_fails && (true_weight == kHard || reaches_upper_bound(true_weight));
+    const bool false_cut = false_fails && (false_weight == kHard || reaches_upper_bound(false_weight));
+    if (true_cut && false_cut) {
+      finder_.unsettle();
+      return Bounding::cut;
+    }
     if (true_cut || false_cut) {
       fixed.push_back(true_cut ? negate(lit) : lit);
       continue;
+    }
+    if (options_.resolve_failed_literals) {
+      const bool true_resolved = true_fails && resolve_probe(lit, when_true);
+      const bool false_resolved = false_fails && resolve_probe(negate(lit), when_false);
+      if (true_resolved || false_resolved) {
+        if (finder_.settle()) {
+          finder_.unsettle();
+          return Bounding::again;
+        }
+        continue;
+      }
+      finder_.settle();
     }
     if (!true_fails || !false_fails) continue;
     std::vector<int> both = true_clauses;
@@ -183,17 +206,35 @@ bool Search::add_failed_literal_subsets(Cost& bound, std::vector<Lit>& fixed) {
     both.erase(std::unique(both.begin(), both.end()), both.end());
     const Weight weight = finder_.weight_of(both);
     ++statistics_.failed_literal_subsets;
-    finder_.borrow(both, weight);
-    bound += weight;
-    if (reaches_upper_bound(bound)) return false;
+    finder_.keep(both, weight);
+    if (reaches_upper_bound(0)) {
+      finder_.unsettle();
+      return Bounding::cut;
+    }
+    finder_.settle();  // the kept clauses may have been reasons of the base
   }
+  finder_.unsettle();
+  return Bounding::settled;
+}
+
+// A tree-shaped refutation of `probed` becomes the unit clause {¬probed} by MaxSAT resolution. Leaves the
+// finder unsettled.
+bool Search::resolve_probe(Lit probed, const InconsistentSubset& subset) {
+  finder_.unsettle();
+  const Weight weight = finder_.weight_of(clauses_of(subset));  // another resolution may have taken some
+  if (weight == 0 || weight == kHard) return false;
+  const std::optional<Derivation> derivation = derive(formula_, subset, probed, options_.max_resolved_clause);
+  if (!derivation) return false;
+  ++statistics_.resolved_subsets;
+  apply_derivation(formula_, subset, *derivation, weight);
+  finder_.add_unit(formula_.num_clauses() - 1);
   return true;
 }
 
-void Search::add_unit_fixings(Cost bound, std::vector<Lit>& fixed) {
+void Search::add_unit_fixings(std::vector<Lit>& fixed) {
   for (const int c : finder_.unit_clauses()) {
     const Weight rest = finder_.usable(c);
-    if (rest > 0 && reaches_upper_bound(bound + rest)) fixed.push_back(formula_.free_literal(c));
+    if (rest > 0 && reaches_upper_bound(rest)) fixed.push_back(formula_.free_literal(c));
   }
 }
 

@@ -2,8 +2,8 @@
 //
 // Each node: propagate the hard clauses (and the soft ones heavy enough to act as hard, see below), bound,
 // then branch on the variable the heuristic picks. Bounding (bound_node) in order:
-//   1. inconsistent subsets from unit propagation; tree-shaped ones are resolved away for good (the node's
-//      cost rises, children inherit it), the others are only borrowed for this node;
+//   1. inconsistent subsets from unit propagation; tree-shaped ones are resolved away (the node's cost
+//      rises), the others are kept aside; children inherit both;
 //   2. failed literals: when both signs of a variable lead to a subset, their union is one more subset,
 //      and when one sign alone reaches the upper bound the variable takes the other;
 //   3. a soft unit clause whose remaining weight would lift cost + bound to the upper bound becomes true.
@@ -29,6 +29,8 @@ struct SearchOptions {
   bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
   int max_resolved_clause = 3;  // largest clause (by unassigned literals) a resolved subset may hold
   bool failed_literals = true;
+  bool resolve_failed_literals = true;  // turn tree-shaped refutations of a probed x into the unit {¬x}
+  bool keep_subsets = false;  // children inherit the subsets kept aside instead of finding them again
 };
 
 struct SearchStatistics {
@@ -39,6 +41,10 @@ struct SearchStatistics {
   std::uint64_t fixed_literals = 0;  // literals fixed by bounding
   std::uint64_t leaves = 0;
 };
+
+// How a round of bounding ended: the node is cut, the bound is final for the node (literals may have been
+// fixed), or the formula changed so that unit propagation may find more.
+enum class Bounding { cut, settled, again };
 
 class Search {
  public:
@@ -51,6 +57,7 @@ class Search {
     Lit decision;
     bool second_branch;
     std::size_t trail_mark;
+    std::size_t finder_mark;
     Cost cost_mark;
   };
 
@@ -58,11 +65,14 @@ class Search {
   bool assign_and_propagate(Lit lit);
   bool acts_as_hard(int clause) const;
   bool bound_node();
-  bool bound_once(std::vector<Lit>& fixed);
-  bool add_unit_subsets(Cost& bound);
-  bool add_failed_literal_subsets(Cost& bound, std::vector<Lit>& fixed);
-  void add_unit_fixings(Cost bound, std::vector<Lit>& fixed);
-  bool reaches_upper_bound(Cost bound) const { return cost_ + bound >= upper_bound_; }
+  Bounding bound_once(std::vector<Lit>& fixed);
+  bool add_unit_subsets();
+  Bounding add_failed_literal_subsets(std::vector<Lit>& fixed);
+  bool resolve_probe(Lit probed, const InconsistentSubset& subset);
+  void add_unit_fixings(std::vector<Lit>& fixed);
+  void undo_to(const Frame& frame);
+  // Whether cost + kept subsets + `extra` reaches the upper bound.
+  bool reaches_upper_bound(Cost extra) const { return cost_ + finder_.kept_weight() + extra >= upper_bound_; }
   void record_leaf();
   EngineResult finish_exhausted();
 

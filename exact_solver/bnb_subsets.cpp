@@ -19,59 +19,143 @@ void SubsetFinder::start() {
   }
 }
 
-void SubsetFinder::finish() {
-  for (const int c : borrowed_clauses_) borrowed_[c] = 0;
-  borrowed_clauses_.clear();
-}
-
 Weight SubsetFinder::weight_of(const std::vector<int>& clauses) const {
   Weight smallest = kHard;
   for (const int c : clauses) smallest = std::min(smallest, usable(c));
   return smallest;
 }
 
-void SubsetFinder::borrow(const std::vector<int>& clauses, Weight amount) {
+void SubsetFinder::keep(const std::vector<int>& clauses, Weight weight) {
+  const std::size_t begin = kept_clauses_.size();
+  for (const int c : clauses) {
+    if (formula_.is_hard(c)) continue;
+    kept_clauses_.push_back(c);
+    borrow(c, weight);
+  }
+  kept_.push_back({begin, kept_clauses_.size(), weight, true});
+  kept_weight_ += weight;
+  trail_.push_back({Change::keep, 0, 0});
+}
+
+void SubsetFinder::borrow(int clause, Weight amount) {
   if (borrowed_.size() < static_cast<std::size_t>(formula_.num_clauses())) {
     borrowed_.resize(static_cast<std::size_t>(formula_.num_clauses()), 0);
   }
-  for (const int c : clauses) {
-    if (formula_.is_hard(c)) continue;
-    if (borrowed_[c] == 0) borrowed_clauses_.push_back(c);
-    borrowed_[c] += amount;
+  borrowed_[clause] += amount;
+  trail_.push_back({Change::borrow, clause, amount});
+}
+
+// A false clause counts with its full weight in the node's cost: the subset's share goes back to it.
+void SubsetFinder::release_broken() {
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (!kept_[i].active) continue;
+    for (std::size_t k = kept_[i].begin; k < kept_[i].end; ++k) {
+      const int c = kept_clauses_[k];
+      if (formula_.true_count(c) > 0 || formula_.free_count(c) == 0) {
+        release(i);
+        break;
+      }
+    }
   }
 }
 
-bool SubsetFinder::find(Lit decision, InconsistentSubset& subset) {
-  conflict_ = -1;
-  if (decision >= 0) {
-    imply(decision, -1);
-    propagate();
+void SubsetFinder::release(std::size_t subset) {
+  KeptSubset& kept = kept_[subset];
+  for (std::size_t k = kept.begin; k < kept.end; ++k) borrowed_[kept_clauses_[k]] -= kept.weight;
+  kept.active = false;
+  kept_weight_ -= kept.weight;
+  trail_.push_back({Change::release, static_cast<int>(subset), 0});
+}
+
+void SubsetFinder::undo_to(std::size_t mark) {
+  while (trail_.size() > mark) {
+    const Change change = trail_.back();
+    trail_.pop_back();
+    switch (change.kind) {
+      case Change::borrow:
+        borrowed_[change.index] -= change.amount;
+        break;
+      case Change::keep:
+        kept_weight_ -= kept_.back().weight;
+        kept_clauses_.resize(kept_.back().begin);
+        kept_.pop_back();
+        break;
+      case Change::release: {
+        KeptSubset& kept = kept_[change.index];
+        for (std::size_t k = kept.begin; k < kept.end; ++k) borrowed_[kept_clauses_[k]] += kept.weight;
+        kept.active = true;
+        kept_weight_ += kept.weight;
+        break;
+      }
+    }
   }
+}
+
+bool SubsetFinder::find(InconsistentSubset& subset) {
+  conflict_ = -1;
   for (std::size_t i = 0; i < units_.size() && conflict_ < 0; ++i) {
-    const int unit = units_[i];
-    if (usable(unit) == 0) continue;
-    examine(unit);
+    if (usable(units_[i]) == 0) continue;
+    examine(units_[i]);
     propagate();
   }
   const bool found = conflict_ >= 0;
   if (found) collect(subset);
-  undo();
+  undo(0);
   return found;
 }
 
-// Catches the counters up with the implied literals, examining every clause that may have become unit
-// or false. Literals implied but not yet processed already count as assigned for examine().
+bool SubsetFinder::settle() {
+  undo(0);
+  conflict_ = -1;
+  for (std::size_t i = 0; i < units_.size() && conflict_ < 0; ++i) {
+    if (usable(units_[i]) == 0) continue;
+    examine(units_[i]);
+    propagate();
+  }
+  base_ = implied_.size();
+  return conflict_ >= 0;
+}
+
+bool SubsetFinder::probe(Lit decision, InconsistentSubset& subset) {
+  if (conflict_ >= 0 || !formula_.is_free(decision)) return false;
+  imply(decision, -1);
+  const bool found = propagate();
+  if (found) collect(subset);
+  undo(base_);
+  conflict_ = -1;
+  return found;
+}
+
+void SubsetFinder::unsettle() {
+  undo(0);
+  conflict_ = -1;
+  base_ = 0;
+}
+
+// Works through the implied literals, examining every clause their negation occurs in. Only the values
+// change: clauses are inspected literal by literal, so undoing is just clearing values. Literals implied
+// but not yet processed already count as assigned for examine().
 bool SubsetFinder::propagate() {
   while (processed_ < implied_.size() && conflict_ < 0) {
     const Lit lit = implied_[processed_++];
-    formula_.set_true(lit, [this](int c) {
-      if (conflict_ < 0 && formula_.free_count(c) <= 1) examine(c);
-    });
+    for (const Formula::BinaryOccurrence& binary : formula_.binary_occurrences(negate(lit))) {
+      if (formula_.is_true(binary.other) || usable(binary.clause) == 0) continue;
+      if (formula_.is_false(binary.other)) {
+        conflict_ = binary.clause;
+        break;
+      }
+      imply(binary.other, binary.clause);
+    }
+    if (conflict_ >= 0) break;
+    for (const int c : formula_.long_occurrences(negate(lit))) {
+      if (formula_.true_count(c) == 0) examine(c);
+      if (conflict_ >= 0) break;
+    }
   }
   return conflict_ >= 0;
 }
 
-// Looks at a clause by the values (which may be ahead of the counters): false clause -> conflict,
+// Looks at a clause by the values: false clause -> conflict,
 // one unassigned literal -> implied.
 void SubsetFinder::examine(int clause) {
   if (usable(clause) == 0) return;
@@ -99,18 +183,14 @@ void SubsetFinder::imply(Lit lit, int reason) {
   implied_.push_back(lit);
 }
 
-void SubsetFinder::undo() {
-  while (!implied_.empty()) {
-    const Lit lit = implied_.back();
-    if (implied_.size() <= processed_) {
-      formula_.unset(lit);
-    } else {
-      formula_.set_value_only(var_of(lit), Value::unassigned);
-    }
-    position_[var_of(lit)] = -1;
+void SubsetFinder::undo(std::size_t mark) {
+  while (implied_.size() > mark) {
+    const int var = var_of(implied_.back());
+    formula_.set_value_only(var, Value::unassigned);
+    position_[var] = -1;
     implied_.pop_back();
   }
-  processed_ = 0;
+  processed_ = std::min(processed_, mark);
 }
 
 // Walks the implication graph back from the false clause.

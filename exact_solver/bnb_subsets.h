@@ -5,10 +5,17 @@
 // Propagation starts from the soft unit clauses of the current node (and, for failed-literal detection,
 // from a decision literal). When some clause has all its literals false, the clauses on the implication
 // graph that led there form an inconsistent subset: every assignment extending the node falsifies one of
-// them, so the smallest remaining weight among them can be added to the lower bound and taken from each.
-// Weights taken this way are only borrowed for the current node: finish() gives them back.
+// them, so the smallest remaining weight w among them can be added to the lower bound.
+//
+// A subset is kept (split off the formula with weight w) for the whole subtree, as incremental bounding
+// does (Abramé, Habet: "ahmaxsat", JSAT 2015): it stays inconsistent under every extension of the node, so
+// children inherit its w without finding it again. It is released when one of its clauses becomes false,
+// since that clause's full weight then counts in the cost. Keeping and releasing are trailed like the
+// formula's own changes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "bnb_formula.h"
@@ -32,15 +39,30 @@ class SubsetFinder {
  public:
   explicit SubsetFinder(Formula& formula);
 
-  // Starts bounding a node: collects its soft unit clauses; nothing is borrowed yet.
+  // Starts bounding a node: collects its soft unit clauses.
   void start();
-  // Gives every borrowed weight back. Must be called before the formula changes its assignment again.
-  void finish();
 
-  // Propagates `decision` (when not -1) and then the unit clauses, until a clause ends false. Fills
-  // `subset` and returns true then; false when propagation finishes without conflict. The simulated
-  // assignment is always undone before returning.
-  bool find(Lit decision, InconsistentSubset& subset);
+  // Kept subsets: their total weight, keeping one more, releasing those with a false clause.
+  Cost kept_weight() const { return kept_weight_; }
+  void keep(const std::vector<int>& clauses, Weight weight);
+  void release_broken();
+  std::size_t mark() const { return trail_.size(); }
+  void undo_to(std::size_t mark);
+
+  // Propagates the unit clauses until a clause ends false. Fills `subset` and returns true then; false
+  // when propagation finishes without conflict. The simulated assignment is undone before returning.
+  bool find(InconsistentSubset& subset);
+
+  // Failed literals: settle() propagates the unit clauses and keeps their consequences (the base, which
+  // must be free of conflicts: call it after find() came back empty, and again after borrowing); probe()
+  // propagates one more literal on top of the base, fills `subset` when that ends in a conflict, and goes
+  // back to the base. A literal whose variable the base already assigns is not probed (returns false).
+  // settle() returns true when the units do conflict (the base is then unusable: bound again).
+  bool settle();
+  bool probe(Lit decision, InconsistentSubset& subset);
+  void unsettle();
+  // A unit clause made during bounding (by resolution) joins the units.
+  void add_unit(int clause) { units_.push_back(clause); }
 
   // What is left of a clause's weight for this node (kHard for hard clauses).
   Weight usable(int clause) const {
@@ -50,7 +72,6 @@ class SubsetFinder {
   }
   // Smallest usable weight among the subset's clauses; kHard when all of them are hard.
   Weight weight_of(const std::vector<int>& clauses) const;
-  void borrow(const std::vector<int>& clauses, Weight amount);
 
   // The node's soft unit clauses collected by start() (some may have been used up since).
   const std::vector<int>& unit_clauses() const { return units_; }
@@ -59,17 +80,34 @@ class SubsetFinder {
   bool propagate();
   void examine(int clause);
   void imply(Lit lit, int reason);
-  void undo();
+  void undo(std::size_t mark);
   void collect(InconsistentSubset& subset);
 
+  struct KeptSubset {
+    std::size_t begin, end;  // its clauses are kept_clauses_[begin, end)
+    Weight weight;
+    bool active;
+  };
+  struct Change {
+    enum Kind : std::uint8_t { borrow, keep, release } kind;
+    int index;  // clause for borrow, subset for release
+    Weight amount;
+  };
+  void borrow(int clause, Weight amount);
+  void release(std::size_t subset);
+
   Formula& formula_;
-  std::vector<Weight> borrowed_;  // per clause, for this node
-  std::vector<int> borrowed_clauses_;
+  std::vector<Weight> borrowed_;  // per clause: weight lent to kept subsets
+  std::vector<KeptSubset> kept_;
+  std::vector<int> kept_clauses_;
+  Cost kept_weight_ = 0;  // of the active kept subsets
+  std::vector<Change> trail_;
   std::vector<int> units_;
 
   // Simulated assignment.
-  std::vector<Lit> implied_;  // in order; the first `processed_` have updated the counters
+  std::vector<Lit> implied_;  // in order; the first `processed_` have had their clauses examined
   std::size_t processed_ = 0;
+  std::size_t base_ = 0;       // implied_[0, base_) is the settled base
   std::vector<int> reason_;    // per var: implying clause, -1 for the decision
   std::vector<int> position_;  // per var: index in implied_, -1 when not simulated
   int conflict_ = -1;
