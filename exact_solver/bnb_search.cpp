@@ -248,6 +248,7 @@ void Search::record_leaf() {
   const maxsat::Evaluation evaluation = maxsat::evaluate(context_.instance, model);
   if (!evaluation.hard_satisfied || evaluation.cost != cost_) {
     inconsistent_ = true;
+    context_.failure = "branch and bound: a leaf's cost disagrees with the checker; no optimum claimed";
     return;
   }
   context_.incumbent.offer(model);

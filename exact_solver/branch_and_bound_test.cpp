@@ -1,0 +1,156 @@
+// What is particular to the branch-and-bound engine: MaxSAT resolution keeps every assignment's cost, each
+// bounding variant keeps the optimum, hand-made patterns the inference rules rewrite, weights whose sums
+// pass 2^64, and the stop flag.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "bnb_resolution.h"
+#include "bnb_search.h"
+#include "test_support.h"
+
+namespace molvane::bnb {
+namespace {
+
+// Cost of the clauses (literal sets) under the assignment given by the bits of `bits` (bit v: var v).
+int falsified(const std::vector<std::vector<Lit>>& clauses, unsigned bits) {
+  int count = 0;
+  for (const std::vector<Lit>& clause : clauses) {
+    bool satisfied = false;
+    for (const Lit lit : clause) satisfied |= (((bits >> var_of(lit)) & 1u) != 0) == ((lit & 1) == 0);
+    count += satisfied ? 0 : 1;
+  }
+  return count;
+}
+
+Lit pos(int var) { return positive_lit(var); }
+Lit neg(int var) { return negate(positive_lit(var)); }
+
+TEST(MaxSatResolution, KeepsTheCostOfEveryAssignment) {
+  struct Case {
+    std::vector<Lit> left, right;  // left holds pos(0), right neg(0)
+  };
+  const Case cases[] = {
+      {{pos(0)}, {neg(0)}},                                  // units
+      {{pos(0)}, {neg(0), pos(1)}},                          // unit into binary
+      {{pos(0), pos(1)}, {neg(0), pos(2), neg(3)}},          // disjoint sides
+      {{pos(0), neg(1)}, {neg(0), neg(1), pos(2)}},          // shared literal merges
+      {{pos(0), pos(1), pos(2)}, {neg(0), neg(1), pos(3)}},  // tautological resolvent
+      {{pos(0), pos(1), neg(2)}, {neg(0), pos(2), neg(3), pos(1)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<Lit>> after;
+    const std::optional<std::vector<Lit>> resolvent = maxsat_resolve(c.left, c.right, pos(0), after);
+    if (resolvent) after.push_back(*resolvent);
+    for (unsigned bits = 0; bits < 16; ++bits) {
+      EXPECT_EQ(falsified({c.left, c.right}, bits), falsified(after, bits)) << "assignment " << bits;
+    }
+  }
+}
+
+struct Variant {
+  const char* name;
+  SearchOptions options;
+};
+
+const Variant kVariants[] = {
+    {"defaults", {}},
+    {"no_resolution", {.resolve_subsets = false}},
+    {"large_compensation", {.max_resolved_clause = 6, .resolve_failed_literals = true}},
+    {"no_failed_literals", {.failed_literals = false}},
+    {"kept_subsets", {.resolve_failed_literals = true, .keep_subsets = true}},
+};
+
+class SearchVariantTest : public ::testing::TestWithParam<Variant> {};
+
+// The default variant also runs in the engine differential test; the others only here.
+TEST_P(SearchVariantTest, FindsTheBruteForceOptimum) {
+  const std::atomic<bool> never_stop{false};
+  const testing::RandomInstanceShape shapes[] = {
+      {.max_vars = 12, .weighted = false, .huge_weights = false, .with_hard = false},
+      {.max_vars = 12, .weighted = true, .huge_weights = false, .with_hard = true},
+      {.max_vars = 10, .weighted = true, .huge_weights = true, .with_hard = true},
+  };
+  for (std::size_t shape = 0; shape < std::size(shapes); ++shape) {
+    for (int seed = 0; seed < 40; ++seed) {
+      SCOPED_TRACE("shape " + std::to_string(shape) + ", seed " + std::to_string(seed));
+      const maxsat::Instance instance = testing::random_instance(7000 + 100 * shape + seed, shapes[shape]);
+      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+      Incumbent incumbent(instance);
+      SearchContext context(instance, incumbent, never_stop);
+      Search search(context, GetParam().options);
+      const EngineResult result = search.run();
+      if (!best) {
+        EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
+        continue;
+      }
+      ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
+      EXPECT_TRUE(testing::check_model(instance, incumbent.model()).cost == best->optimum);
+      EXPECT_TRUE(context.lower_bound == best->optimum);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounding, SearchVariantTest, ::testing::ValuesIn(kVariants),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+constexpr maxsat::Weight kTop = maxsat::kMaxSoftWeight;
+
+struct Pattern {
+  const char* name;
+  std::vector<std::pair<std::vector<int>, maxsat::Weight>> clauses;  // DIMACS literals, weight
+  maxsat::Cost optimum;
+};
+
+// Small instances whose bound comes from the patterns the resolution rules rewrite, with weights that
+// split unevenly and sums beyond 64 bits.
+const Pattern kPatterns[] = {
+    {"complementary_units", {{{1}, 5}, {{-1}, 3}}, 3},
+    {"chain", {{{1}, 4}, {{-1, 2}, 6}, {{-2, 3}, 2}, {{-3}, 5}}, 2},
+    {"cycle", {{{1}, 3}, {{-1, 2}, 3}, {{-1, 3}, 3}, {{-2, -3}, 3}}, 3},
+    {"chain_through_hard", {{{1}, 7}, {{-1, 2}, maxsat::kHardWeight}, {{-2}, 9}}, 7},
+    {"huge_units",
+     {{{1}, kTop}, {{-1}, kTop}, {{2}, kTop}, {{-2}, kTop}, {{3}, kTop}, {{-3}, kTop}},
+     maxsat::Cost{kTop} * 3},
+    {"huge_chain",
+     {{{1}, kTop}, {{-1, 2}, kTop}, {{-2}, kTop - 1}, {{2, 3}, kTop}, {{-3}, kTop}},
+     maxsat::Cost{kTop} - 1},
+    {"empty_and_tautology", {{{}, 4}, {{1, -1}, 9}, {{2, 2}, 1}, {{-2}, 1}}, 5},
+};
+
+TEST(SearchPatterns, ProvesTheOptimum) {
+  const std::atomic<bool> never_stop{false};
+  for (const Pattern& pattern : kPatterns) {
+    SCOPED_TRACE(pattern.name);
+    maxsat::Instance instance;
+    for (const auto& [lits, weight] : pattern.clauses) instance.add_clause(lits, weight);
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    ASSERT_EQ(Search(context).run(), EngineResult::optimum_proved) << context.failure;
+    EXPECT_TRUE(incumbent.cost() == pattern.optimum) << maxsat::to_decimal(incumbent.cost());
+    EXPECT_TRUE(context.lower_bound == pattern.optimum);
+  }
+}
+
+TEST(SearchStop, ReturnsInterruptedWithoutClaim) {
+  // Random Max-2-SAT far beyond what finishes quickly.
+  maxsat::Instance instance;
+  std::uint64_t state = 12345;
+  auto next = [&state](int bound) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(bound));
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const std::vector<int> lits{(next(2) ? 1 : -1) * (1 + next(150)), (next(2) ? 1 : -1) * (1 + next(150))};
+    instance.add_clause(lits, 1);
+  }
+  const std::atomic<bool> stop{true};
+  Incumbent incumbent(instance);
+  SearchContext context(instance, incumbent, stop);
+  EXPECT_EQ(Search(context).run(), EngineResult::interrupted);
+}
+
+}  // namespace
+}  // namespace molvane::bnb
