@@ -32,6 +32,7 @@ _GIVE_UP_AFTER_KILL = 10.0  # seconds: a process that survives SIGKILL this long
 class RunResult:
     wall_seconds: float = 0.0
     peak_rss_kb: int = 0
+    cpu_seconds: float = 0.0  # user + system time of every process of the run
     main_pid: int = 0  # the solver's main process
     exit_code: Optional[int] = None  # of the solver's main process
     signal_name: str = ""  # signal that ended the solver's main process
@@ -151,7 +152,10 @@ def _reap_available(main_pid: int, result: RunResult) -> bool:
             return True
         if pid == 0:
             return False
+        # Each wait4 figure covers the process and the descendants it waited for; the processes reaped
+        # here never waited for each other, so their times add up without counting anything twice.
         result.peak_rss_kb = max(result.peak_rss_kb, usage.ru_maxrss)
+        result.cpu_seconds = round(result.cpu_seconds + usage.ru_utime + usage.ru_stime, 3)
         if pid == main_pid:
             if os.WIFEXITED(status):
                 result.exit_code = os.WEXITSTATUS(status)

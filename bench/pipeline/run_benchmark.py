@@ -163,6 +163,7 @@ class Benchmark:
         row = {"instance": task.instance.name, "category": task.instance.category, "solver": task.solver,
                "status": output.status, "o_cost": str(output.costs[-1]) if output.costs else "",
                "known_optimum": task.instance.known.describe(), "time_s": f"{result.wall_seconds:.3f}",
+               "cpu_s": f"{result.cpu_seconds:.3f}",
                "peak_rss_mb": f"{result.peak_rss_kb / 1024:.1f}", "exit": _exit_text(result),
                "limit_signals": result.sent, "limit_s": f"{self.args.limit:g}", "input_note": invocation.input_note}
         notes, wrong, model_cost = list(output.notes), [], ""
@@ -331,6 +332,10 @@ def main(argv: List[str]) -> int:
     rows = Benchmark(args, instances, sat4j_jar).run()
     if not rows:
         return 1
+    context.append(f"load average at the end {os.getloadavg()[0]:.2f} (on {os.cpu_count()} cores: above that, "
+                   "runs waited for a CPU and wall times are inflated; cpu_s in the TSV is not)")
+    with open(os.path.join(args.out, CONTEXT_FILE), "w") as handle:
+        handle.write("\n".join(context) + "\n")
     report(rows, args.limit, args, context)
     return 2 if summary.wrong_answers(rows) else 0
 

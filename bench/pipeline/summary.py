@@ -13,7 +13,7 @@ from instance_set import category_rank
 SOLVED, UNSOLVED, WRONG = "solved", "unsolved", "WRONG"
 
 COLUMNS = ["instance", "category", "solver", "result", "status", "o_cost", "model_cost", "known_optimum",
-           "time_s", "peak_rss_mb", "exit", "limit_signals", "limit_s", "input_note", "wrong_reasons", "notes"]
+           "time_s", "cpu_s", "peak_rss_mb", "exit", "limit_signals", "limit_s", "input_note", "wrong_reasons", "notes"]
 
 
 def write_tsv(rows: List[Dict[str, str]], path: str) -> None:
