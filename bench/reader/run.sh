@@ -31,7 +31,8 @@ measure() {
     awk '{ printf "peak RSS MB: %.1f\n", $NF / 1024 }'
 }
 
-measure plain "$WORK/bench.wcnf"
+# Three times: on a shared machine the best run is the one least disturbed by others.
+for run in 1 2 3; do measure "plain, run $run" "$WORK/bench.wcnf"; done
 if [ "${2:-}" = "--compressed" ]; then
   if command -v gzip > /dev/null; then
     gzip -1 -c "$WORK/bench.wcnf" > "$WORK/bench.wcnf.gz"
