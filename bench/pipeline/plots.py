@@ -74,14 +74,19 @@ def _scatter_script(rows, limit, data_dir, ours, theirs) -> str:
         plots.append(f"'{path}' using 1:2 with points pointtype {5 + 2 * (index % 4)} pointsize 1.3 "
                      f"linecolor {index + 1} title '{category}'")
     plots.append("x with lines dashtype 2 linecolor rgb '#888888' notitle")
+    pairs = [runs for runs in by_instance(rows).values() if ours in runs and theirs in runs]
+    both_unsolved = sum(runs[ours]["result"] != SOLVED and runs[theirs]["result"] != SOLVED for runs in pairs)
     upper = limit * 1.3
     return "\n".join([
-        f"set title 'Time per instance: {ours} against {theirs} (unsolved at the {limit:g} s limit)'",
+        f'set title "Time per instance: {ours} against {theirs}\\n(unsolved at the {limit:g} s limit; '
+        f'{both_unsolved} unsolved by both, in the top right corner)"',
         f"set xlabel '{theirs} time (s, log scale)'", f"set ylabel '{ours} time (s, log scale)'",
         "set logscale xy", f"set xrange [{_MIN_TIME}:{upper}]", f"set yrange [{_MIN_TIME}:{upper}]",
         "set size square", "set key outside right top", "set grid",
         f"set arrow from {limit},{_MIN_TIME} to {limit},{upper} nohead dashtype 3 linecolor rgb '#cc0000'",
         f"set arrow from {_MIN_TIME},{limit} to {upper},{limit} nohead dashtype 3 linecolor rgb '#cc0000'",
+        f"set label '{ours} faster' at graph 0.72, graph 0.06 textcolor rgb '#666666'",
+        f"set label '{theirs} faster' at graph 0.06, graph 0.72 textcolor rgb '#666666'",
         "plot " + ", \\\n     ".join(plots), ""])
 
 
