@@ -86,7 +86,6 @@ class InstanceState:
     parsed: object = None  # instance_reader.Instance, or None when the checker could not read it
     parse_error: str = ""
     rows: Dict[str, Dict[str, str]] = field(default_factory=dict)
-    outputs: Dict[str, object] = field(default_factory=dict)
 
 
 class Benchmark:
@@ -154,7 +153,6 @@ class Benchmark:
         state = self.states[task.instance.name]
         with open(log_prefix + ".out", errors="replace") as handle:
             output = parse_output(handle.read())
-        state.outputs[task.solver] = output
         state.rows[task.solver] = self._row(task, state, invocation, result, output)
         if len(state.rows) == len(self.args.solvers):
             self._finish_instance(state)
@@ -180,7 +178,7 @@ class Benchmark:
         if result.stray:
             notes.append("processes survived SIGKILL")
         row.update(model_cost=model_cost, wrong_reasons="; ".join(wrong), notes="; ".join(notes))
-        row["result"] = _result(row, result, output, self.args.limit)
+        row["result"] = _result(row, result, output, self.args.limit, checked=state.parsed is not None)
         return row
 
     def _finish_instance(self, state: InstanceState) -> None:
@@ -210,12 +208,11 @@ def _exit_text(result: RunResult) -> str:
     return "" if result.exit_code is None else str(result.exit_code)
 
 
-def _result(row: Dict[str, str], result: RunResult, output, limit: float) -> str:
+def _result(row: Dict[str, str], result: RunResult, output, limit: float, checked: bool) -> str:
     if row["wrong_reasons"]:
         return summary.WRONG
     proved = output.status in (OPTIMUM, UNSATISFIABLE)
     in_time = not result.sent and result.wall_seconds <= limit and not result.error
-    checked = not row["notes"].startswith("not checked")
     return summary.SOLVED if proved and in_time and checked else summary.UNSOLVED
 
 
