@@ -34,6 +34,9 @@ struct CoreGuidedOptions {
   // Conflicts for the first core search on instances where solution-improving search can take turns with
   // it; the budget doubles at every turn. Tests set it tiny to make the turns frequent.
   std::int64_t first_conflict_budget = 10000;
+  // Off only in tests: cores as the SAT solver gives them (trimmed), as on instances where the
+  // minimisation budget runs out.
+  bool minimize_cores = true;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);

@@ -47,7 +47,7 @@ void CoreGuidedSearch::trim_core(std::vector<int>& core) {
 // [5]: deletion-based minimisation, each check under a conflict budget; a literal whose check runs out of
 // budget (or finds a model) stays in the core.
 void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
-  if (core.size() <= 1 || core.size() > kMinimizeMaxCoreSize) return;
+  if (!options_.minimize_cores || core.size() <= 1 || core.size() > kMinimizeMaxCoreSize) return;
   const std::vector<int> candidates = core;
   for (int lit : candidates) {
     if (context_.stopping() || core.size() <= 1) return;
@@ -93,9 +93,9 @@ int CoreGuidedSearch::exhaust_core(Totalizer& totalizer, Cost weight) {
   while (forced < totalizer.size() && !context_.stopping()) {
     totalizer.extend(oracle_, forced + 1);
     const int at_most_forced = -totalizer.at_least(forced + 1);
-    if (oracle_.solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts) !=
-        SatResult::unsatisfiable)
-      break;
+    const SatResult result = oracle_.solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts);
+    if (result == SatResult::satisfiable) record_model();
+    if (result != SatResult::unsatisfiable) break;
     ++forced;
     cost_ += weight;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "core_guided_search.h"
 #include "engines.h"
@@ -24,18 +25,35 @@ const EngineCase kEngines[] = {
      [](SearchContext& context) {
        return solve_core_guided(context, CoreGuidedOptions{.first_conflict_budget = 1});
      }},
+    {"core_guided_unminimized",
+     [](SearchContext& context) {
+       return solve_core_guided(context, CoreGuidedOptions{.minimize_cores = false});
+     }},
     {"branch_and_bound", solve_branch_and_bound},
     {"auto", solve_with_best_engine},
 };
 
-const testing::RandomInstanceShape kShapes[] = {
-    {.max_vars = 14, .weighted = false, .huge_weights = false, .with_hard = false},
-    {.max_vars = 14, .weighted = true, .huge_weights = false, .with_hard = false},
-    {.max_vars = 14, .weighted = false, .huge_weights = false, .with_hard = true},
-    {.max_vars = 14, .weighted = true, .huge_weights = false, .with_hard = true},
-    {.max_vars = 10, .weighted = true, .huge_weights = true, .with_hard = true},
+maxsat::Instance random(std::uint64_t seed, bool weighted, bool with_hard, bool huge_weights = false) {
+  return testing::random_instance(seed, {.max_vars = huge_weights ? 10 : 14,
+                                         .weighted = weighted,
+                                         .huge_weights = huge_weights,
+                                         .with_hard = with_hard});
+}
+
+struct InstanceFamily {
+  const char* name;
+  std::function<maxsat::Instance(std::uint64_t seed)> generate;
 };
-constexpr int kSeedsPerShape = 60;
+
+const InstanceFamily kFamilies[] = {
+    {"unweighted", [](std::uint64_t seed) { return random(seed, false, false); }},
+    {"weighted", [](std::uint64_t seed) { return random(seed, true, false); }},
+    {"unweighted partial", [](std::uint64_t seed) { return random(seed, false, true); }},
+    {"weighted partial", [](std::uint64_t seed) { return random(seed, true, true); }},
+    {"huge weights", [](std::uint64_t seed) { return random(seed, true, true, true); }},
+    {"independent set", [](std::uint64_t seed) { return testing::random_independent_set(seed, 14); }},
+};
+constexpr int kSeedsPerFamily = 60;
 
 enum class Hint { none, optimal, worse, invalid };
 constexpr Hint kHints[] = {Hint::none, Hint::optimal, Hint::worse, Hint::invalid};
@@ -59,12 +77,12 @@ class EngineDifferentialTest : public ::testing::TestWithParam<EngineCase> {};
 
 TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
   const std::atomic<bool> never_stop{false};
-  for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
-    for (int seed = 0; seed < kSeedsPerShape; ++seed) {
-      const maxsat::Instance instance = testing::random_instance(1000 * shape + seed, kShapes[shape]);
+  for (const InstanceFamily& family : kFamilies) {
+    for (int seed = 0; seed < kSeedsPerFamily; ++seed) {
+      const maxsat::Instance instance = family.generate(seed);
       const std::optional<testing::BruteForce> best = testing::brute_force(instance);
       for (Hint hint : kHints) {
-        SCOPED_TRACE("shape " + std::to_string(shape) + ", seed " + std::to_string(seed) + ", hint " +
+        SCOPED_TRACE(std::string(family.name) + ", seed " + std::to_string(seed) + ", hint " +
                      std::to_string(static_cast<int>(hint)));
         Incumbent incumbent(instance);
         if (best)

@@ -29,6 +29,13 @@ int fail_on_input(const std::string& message, const char* hint = nullptr) {
   return kBadInputExit;
 }
 
+std::string summary(const Instance& instance) {
+  std::size_t hard = 0;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) hard += instance.is_hard(i);
+  return "molvane: " + std::to_string(instance.num_vars) + " variables, " + std::to_string(hard) +
+         " hard and " + std::to_string(instance.num_clauses() - hard) + " soft clauses";
+}
+
 // The answer the engine's result allows. An engine claim that the checks below contradict is reported as
 // unknown with the reason, never passed on.
 maxsat::Status status_after(EngineResult result, const SearchContext& context, std::string& problem) {
@@ -68,6 +75,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
     return fail_on_input(line.instance_path + ": out of memory while reading");
   }
   for (const std::string& note : instance.notes) progress.comment(note);
+  progress.comment(summary(instance));
 
   Incumbent incumbent(instance);
   if (line.run_file_path) progress.comment(offer_run_file_model(*line.run_file_path, instance, incumbent));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,12 +44,18 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// Runs molvane; with `signal_after`, sends that signal once the program has run that long. A program that
-// does not end within `limit` is killed and the test fails.
-ProgramRun run_molvane(const std::vector<std::string>& args,
-                       std::optional<std::pair<int, std::chrono::milliseconds>> signal_after = std::nullopt,
+// A signal to send once molvane has printed its summary line (its handlers are in place by then) and
+// has searched a while longer.
+struct SignalPlan {
+  int signal;
+  std::chrono::milliseconds after;
+};
+
+// Runs molvane. A program that does not end within `limit` is killed and the test fails.
+ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<SignalPlan> plan = std::nullopt,
                        std::chrono::seconds limit = 60s) {
   const std::string out_path = scratch_path("stdout"), err_path = scratch_path("stderr");
+  std::remove(out_path.c_str());  // so that no earlier run's output is taken for this one's
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -63,13 +70,17 @@ ProgramRun run_molvane(const std::vector<std::string>& args,
   }
   ProgramRun run;
   bool signalled = false;
+  std::optional<std::chrono::steady_clock::time_point> started_search;
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (signal_after && !signalled && elapsed >= signal_after->second) {
-      kill(pid, signal_after->first);
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = now - start;
+    if (plan && !started_search && read_file(out_path).find("c molvane: ") != std::string::npos)
+      started_search = now;
+    if (plan && !signalled && started_search && now - *started_search >= plan->after) {
+      kill(pid, plan->signal);
       signalled = true;
     }
     if (elapsed > limit) {
@@ -285,13 +296,12 @@ TEST(MolvaneSignals, StopPromptlyWithTheBestCheckedModel) {
     int signal;
     bool with_hint;
     std::chrono::milliseconds after;
-  } cases[] = {
-      {SIGTERM, true, 300ms}, {SIGINT, true, 300ms}, {SIGTERM, false, 300ms}, {SIGTERM, true, 1000ms}};
+  } cases[] = {{SIGTERM, true, 0ms}, {SIGINT, true, 300ms}, {SIGTERM, false, 300ms}, {SIGTERM, true, 1000ms}};
   for (const auto& c : cases) {
     SCOPED_TRACE("signal " + std::to_string(c.signal) + (c.with_hint ? " with hint" : " without hint"));
     std::vector<std::string> args{path};
     if (c.with_hint) args.push_back(all_false);
-    const ProgramRun run = run_molvane(args, std::make_pair(c.signal, c.after), 20s);
+    const ProgramRun run = run_molvane(args, SignalPlan{c.signal, c.after}, 60s);
     const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
     if (status_line(run) == "s UNKNOWN") {
       EXPECT_FALSE(c.with_hint);  // the hint is a model: there is always one to print

@@ -49,6 +49,17 @@ maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& 
   return instance;
 }
 
+maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  instance.num_vars = 2 + static_cast<int>(random() % (max_vars - 1));
+  for (int a = 1; a <= instance.num_vars; ++a)
+    for (int b = a + 1; b <= instance.num_vars; ++b)
+      if (random() % 3 != 0) instance.add_clause(std::vector<int>{-a, -b}, maxsat::kHardWeight);
+  for (int v = 1; v <= instance.num_vars; ++v) instance.add_clause(std::vector<int>{v}, 1 + random() % 3);
+  return instance;
+}
+
 Check check_model(const maxsat::Instance& instance, const maxsat::Assignment& model) {
   Check check;
   if (model.size() != static_cast<std::size_t>(instance.num_vars) + 1) return {false, 0};

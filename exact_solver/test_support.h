@@ -20,6 +20,10 @@ struct RandomInstanceShape {
 
 maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& shape);
 
+// Maximum weighted independent set on a random dense graph: hard "not both ends" clauses, a soft unit per
+// vertex. Its cores overlap heavily and often hold more than one unavoidable violation.
+maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars);
+
 // Does the assignment satisfy every hard clause, and what does it cost? Written apart from the solver.
 struct Check {
   bool hard_satisfied = true;
