@@ -146,6 +146,42 @@ TEST(CompressedInput, ErrorLinesCountFromTheDecompressedText) {
   }
 }
 
+// Lines longer than the largest read buffer (4 MB) go to the parser in pieces cut after a blank.
+TEST(InputSource, LinesLongerThanTheBufferReadTheSame) {
+  std::string one_line = "p cnf 5 1000000\n";
+  for (int i = 0; i < 1000000; ++i) one_line += (i % 2) ? "1 -2 0 " : "3 4 -5 0 ";
+  one_line += "\n";
+  const std::string long_comment = "c " + std::string(5 << 20, 'x') + "\nh 1 0\n";
+  for (const std::string& text : {one_line, long_comment}) {
+    expect_same(parse_instance_data(text, "x"), parse_instance(text, "x"));
+  }
+  try {
+    parse_instance_data(long_comment + "h y 0\n", "in");
+    FAIL();
+  } catch (const ParseError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("in:3: bad token 'y'")) << e.what();
+  }
+}
+
+TEST(InputSource, TokensOrHeadersLongerThanTheBufferAreErrors) {
+  const struct {
+    std::string text;
+    const char* message_part;
+  } cases[] = {
+      // Read whole, a weight this long would be at least top: cut, it must not become a hard clause.
+      {"p wcnf 1 1 5\n" + std::string(5 << 20, '7') + " 1 0\n", "in:2: a token longer than"},
+      {"c\np wcnf 1 1" + std::string(5 << 20, ' ') + "1\n1 1 0\n", "in:2: p line longer than"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_instance_data(c.text, "in");
+      ADD_FAILURE() << c.message_part;
+    } catch (const ParseError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(InputSource, ReadsFromAPipe) {
   const std::string path =
       std::filesystem::temp_directory_path() / ("maxsat_core_fifo_" + std::to_string(::getpid()));

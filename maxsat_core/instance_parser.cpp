@@ -116,46 +116,65 @@ void InstanceParser::fail_at(std::uint64_t line, const std::string& message) con
   throw ParseError(name_ + ":" + std::to_string(line) + ": " + message);
 }
 
-void InstanceParser::feed(std::string_view piece) {
+void InstanceParser::feed(std::string_view piece) { feed_piece(piece, false); }
+
+void InstanceParser::feed_partial(std::string_view piece) { feed_piece(piece, true); }
+
+void InstanceParser::feed_piece(std::string_view piece, bool partial) {
   const char* p = piece.data();
   const char* const end = p + piece.size();
   bytes_seen_ += piece.size();
-  while (p < end && !stopped_) {
+  partial_ = partial;
+  if (in_comment_) {
+    skip_comment(p, end);
+  } else if (mid_line_) {
+    parse_clause_tokens(p, end);
+  }
+  while (p < end && !stopped_ && !in_comment_) {
     // At the start of a line.
     p = skip_blanks(p, end);
     if (p == end) break;
-    const char first = *p;
-    if (first == '\n') {
-      ++line_;
-      ++p;
-      continue;
-    }
-    if (first == 'c') {
-      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      p = nl ? static_cast<const char*>(nl) : end;
-      continue;
-    }
-    if (first == 'p') {
-      parse_header_line(p, end);
-      continue;
-    }
-    if (first == '%') {
-      stopped_ = true;
-      break;
-    }
-    // Tokens of clauses up to the end of the line.
-    while (true) {
-      if (in_clause_ || !begin_clause(p, end)) parse_literal(p, end);
-      p = skip_blanks(p, end);
-      if (p == end) break;
-      if (*p == '\n') {
-        ++line_;
-        ++p;
+    switch (*p) {
+      case 'c':
+        skip_comment(p, end);
         break;
-      }
+      case 'p':
+        parse_header_line(p, end);
+        break;
+      case '%':
+        stopped_ = true;
+        break;
+      default:
+        parse_clause_tokens(p, end);
     }
   }
+  mid_line_ = partial && !in_comment_;
+  if (mid_line_ && !piece.empty() && !is_space(piece.back()) && !stopped_) {
+    fail("a token longer than " + std::to_string(piece.size()) + " bytes");
+  }
   if (!storage_estimated_) estimate_storage();
+}
+
+// Leaves `p` at the newline ending the comment; a comment cut by the end of a partial piece goes on in the
+// next piece.
+void InstanceParser::skip_comment(const char*& p, const char* end) {
+  const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  in_comment_ = nl == nullptr && partial_;
+  p = nl ? static_cast<const char*>(nl) : end;
+}
+
+// From inside a line: the tokens of clauses, up to and including the newline ending the line.
+void InstanceParser::parse_clause_tokens(const char*& p, const char* end) {
+  while (true) {
+    p = skip_blanks(p, end);
+    if (p == end) return;
+    if (*p == '\n') {
+      ++line_;
+      ++p;
+      return;
+    }
+    if (in_clause_ || !begin_clause(p, end)) parse_literal(p, end);
+  }
 }
 
 // The hot path: most of the bytes of a big instance are literals.
@@ -325,6 +344,7 @@ void InstanceParser::parse_header_line(const char*& p, const char* end) {
   if (header_ != Header::none) fail("second p line");
   if (modern_ || in_clause_) fail("p line after clauses (it must come before them)");
   const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  if (nl == nullptr && partial_) fail("p line longer than " + std::to_string(end - p) + " bytes");
   const char* line_end = nl ? static_cast<const char*>(nl) : end;
   const auto tokens = split_line(p, line_end);
   p = line_end;

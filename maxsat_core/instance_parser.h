@@ -28,6 +28,9 @@ class InstanceParser {
 
   // Parses the next piece. Every piece but the last must end with a newline, so no token is ever split.
   void feed(std::string_view piece);
+  // Parses a piece of a line too long to wait for its end: it must be cut after a blank, and the next piece
+  // continues the same line. A piece not ending with a blank is a token too long to be anything valid.
+  void feed_partial(std::string_view piece);
 
   // Checks that nothing is left open and hands over the instance.
   Instance finish();
@@ -35,6 +38,9 @@ class InstanceParser {
  private:
   enum class Header { none, cnf, wcnf, wcnf_with_top };
 
+  void feed_piece(std::string_view piece, bool partial);
+  void skip_comment(const char*& p, const char* end);
+  void parse_clause_tokens(const char*& p, const char* end);
   void parse_header_line(const char*& p, const char* end);
   bool begin_clause(const char*& p, const char* end);  // true: it took the clause's first token (weight, h)
   [[noreturn]] void weight_error(std::string_view token) const;
@@ -56,7 +62,10 @@ class InstanceParser {
   std::size_t expected_bytes_ = 0;
   std::size_t bytes_seen_ = 0;
   bool storage_estimated_ = false;
-  bool stopped_ = false;  // a '%' line ended the input
+  bool stopped_ = false;     // a '%' line ended the input
+  bool partial_ = false;     // the piece being parsed ends inside a line
+  bool mid_line_ = false;    // the last piece ended inside a line
+  bool in_comment_ = false;  // ... inside a comment line
 
   Header header_ = Header::none;
   bool modern_ = false;  // clauses began without a p line

@@ -14,14 +14,33 @@ namespace {
 constexpr std::size_t kFirstChunk = 1 << 16;
 constexpr std::size_t kTextChunk = 1 << 22;
 
-// Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk.
+// Where a full buffer holding no newline can be cut: after its last blank, else (one huge token) anywhere.
+std::size_t cut_inside_line(const std::vector<char>& buffer) {
+  for (std::size_t i = buffer.size(); i > 0; --i) {
+    const char c = buffer[i - 1];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') return i;
+  }
+  return buffer.size();
+}
+
+// Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk. A line
+// longer than the largest buffer (all clauses may be on one line) goes in pieces cut after a blank.
 Instance parse_source(detail::TextSource& source, const std::string& name) {
   detail::InstanceParser parser(name);
   parser.expect_input_size(source.size_hint());
   std::vector<char> buffer(kFirstChunk);
   std::size_t carried = 0;
   while (true) {
-    if (carried == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    if (carried == buffer.size()) {
+      if (buffer.size() < kTextChunk) {
+        buffer.resize(buffer.size() * 2);
+      } else {
+        const std::size_t cut = cut_inside_line(buffer);
+        parser.feed_partial(std::string_view(buffer.data(), cut));
+        carried -= cut;
+        std::memmove(buffer.data(), buffer.data() + cut, carried);
+      }
+    }
     const std::size_t wanted = buffer.size() - carried;
     const std::size_t n = source.read(buffer.data() + carried, wanted);
     if (n == 0) break;

@@ -13,9 +13,9 @@
 //   - a line starting with `%` (old benchmark files end with "%\n0\n"): the rest of the input is ignored.
 // Kept as they are: empty soft clauses (their weight is a cost every assignment pays) and empty hard
 // clauses (the instance is unsatisfiable). Variables of dropped clauses still count in num_vars.
-// Errors: bad tokens, literals beyond kMaxVariable, negative, non-integer or too large weights, `h` in a
-// file with a p line, a p line after clauses or twice, a clause left open, unreadable, damaged or truncated
-// files.
+// Errors: bad tokens (or any token over 4 MB), literals beyond kMaxVariable, negative, non-integer or too
+// large weights, `h` in a file with a p line, a p line after clauses or twice, a clause left open,
+// unreadable, damaged or truncated files.
 #pragma once
 
 #include <stdexcept>
