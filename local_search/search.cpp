@@ -49,29 +49,34 @@ LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std
   load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples));
 }
 
-// Soft units: the original weight relative to the average soft weight, rounded and clamped to
-// [1, max_soft_units], so that any original weights (up to 2^63-1) give small dynamic weights.
+// Soft units: the original weight relative to the average soft weight, times the resolution, rounded and
+// clamped to [1, resolution * max_soft_units], so that any original weights (up to 2^63-1) give small
+// dynamic weights. Hard weights are scaled by the resolution too: a soft clause of average weight stands
+// to a hard clause as one to hard_init.
 void LocalSearch::set_up_weights() {
   maxsat::Cost total = 0;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     hard_[c] = f_.is_hard(c) ? 1 : 0;
     if (!hard_[c]) total += f_.weights[c];
   }
-  const std::int64_t max_units = std::max<std::int64_t>(1, params_.max_soft_units);
+  const std::int64_t resolution = std::max<std::int64_t>(1, params_.unit_resolution);
+  hard_init_ = resolution * params_.hard_init;
+  hard_step_ = resolution * params_.hard_step;
+  const std::int64_t max_units = resolution * std::max<std::int64_t>(1, params_.max_soft_units);
   soft_limit_ =
       std::min(kWeightCeiling / max_units,
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
   const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     if (hard_[c]) continue;
-    const long double units = std::round(static_cast<long double>(f_.weights[c]) / average);
+    const long double units = std::round(resolution * (static_cast<long double>(f_.weights[c]) / average));
     soft_units_[c] = static_cast<std::int64_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
   }
 }
 
 void LocalSearch::reset_weights() {
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
-    clauses_[c].weight = hard_[c] ? params_.hard_init : soft_units_[c];
+    clauses_[c].weight = hard_[c] ? hard_init_ : soft_units_[c];
   }
   for (std::uint32_t c : raised_) in_raised_[c] = 0;
   raised_.clear();
@@ -209,7 +214,7 @@ void LocalSearch::update_weights() {
 
 void LocalSearch::bump_falsified(std::vector<std::uint32_t>& list, bool hard) {
   for (std::uint32_t c : list) {
-    const std::int64_t step = hard ? params_.hard_step : soft_units_[c];
+    const std::int64_t step = hard ? hard_step_ : soft_units_[c];
     const std::int64_t limit = hard ? kWeightCeiling : soft_units_[c] * soft_limit_;
     if (clauses_[c].weight + step > limit) continue;
     clauses_[c].weight += step;
@@ -228,8 +233,8 @@ void LocalSearch::smooth_weights() {
   for (std::size_t i = 0; i < raised_.size();) {
     const std::uint32_t c = raised_[i];
     ClauseState& cs = clauses_[c];
-    const std::int64_t floor = hard_[c] ? params_.hard_init : soft_units_[c];
-    const std::int64_t step = hard_[c] ? params_.hard_step : soft_units_[c];
+    const std::int64_t floor = hard_[c] ? hard_init_ : soft_units_[c];
+    const std::int64_t step = hard_[c] ? hard_step_ : soft_units_[c];
     if (cs.true_count != 0 && cs.weight - step >= floor) {
       cs.weight -= step;
       if (cs.true_count == 1) add_score(cs.true_xor, step);

@@ -26,9 +26,11 @@ struct SearchParams {
   std::uint32_t soft_unit_samples = 15;  // soft unit clauses sampled by the initial assignment
   std::int64_t hard_init = 1;            // dynamic weight of a hard clause at the start
   std::int64_t hard_step = 3;            // its growth when it is falsified at a weighting step
-  // Soft clauses are measured in units: a soft clause of average original weight has one unit, heavier
-  // ones more (up to max_soft_units), lighter ones at least one. A soft clause starts at its units and
-  // grows by them up to soft_limit times its units.
+  // Soft clauses are measured in units: a soft clause of average original weight has unit_resolution
+  // units, heavier ones more (up to max_soft_units times that), lighter ones fewer but at least one. A soft
+  // clause starts at its units and grows by them up to soft_limit times its units. Hard weights are in
+  // the same scale: hard_init and hard_step count average soft clauses.
+  std::int64_t unit_resolution = 8;
   // Without hard clauses nothing needs to outweigh the soft clauses, and they may grow further.
   std::int64_t max_soft_units = 100;
   std::int64_t soft_limit = 10;
@@ -131,6 +133,8 @@ class LocalSearch {
   std::vector<std::uint8_t> hard_;
   std::vector<std::int64_t> soft_units_;  // per clause; 0 for hard clauses
   std::int64_t soft_limit_ = 0;           // in units
+  std::int64_t hard_init_ = 0;            // hard_init and hard_step in units
+  std::int64_t hard_step_ = 0;
   std::vector<std::uint32_t> false_pos_;
   std::vector<std::uint32_t> false_hard_;
   std::vector<std::uint32_t> false_soft_;
