@@ -1,5 +1,7 @@
 // Where instance text comes from: plain, gzip and xz files (fixtures made here at run time, not stored),
 // large inputs read in many pieces, and pipes.
+#include "maxsat_core/input_source.h"
+
 #include <gtest/gtest.h>
 #include <lzma.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -160,6 +163,34 @@ TEST(InputSource, LinesLongerThanTheBufferReadTheSame) {
     FAIL();
   } catch (const ParseError& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with("in:3: bad token 'y'")) << e.what();
+  }
+}
+
+// The same cutting with chunks of 16 bytes (room for a p line), on texts that put every kind of line across
+// chunk boundaries.
+TEST(InputSource, SmallChunksReadTheSame) {
+  const std::string texts[] = {
+      "c a comment longer than a chunk\np wcnf 4 3 100\n100 1 -2 3 0 7 -4 0\n  5\t2 0\n",
+      "h 1 2 3 4 5 6 7 8 9 0 12 -1 0 h 11 -11 0 1 1 1 0 c not a comment here\n",
+      "p cnf 3 1\n1 -2 3 0\n%\n0 and then anything at all, even\n a very long line without a break",
+      "c only a comment, no newline at the end",
+  };
+  for (const std::string& text : texts) {
+    std::optional<Instance> whole;
+    std::string whole_error;
+    try {
+      whole = parse_instance(text, "x");
+    } catch (const ParseError& e) {
+      whole_error = e.what();
+    }
+    auto source = detail::decoded(detail::memory_source(text), "x");
+    try {
+      const Instance chunked = detail::parse_text(*source, "x", 16);
+      ASSERT_TRUE(whole.has_value()) << text;
+      expect_same(chunked, *whole);
+    } catch (const ParseError& e) {
+      EXPECT_EQ(e.what(), whole_error) << text;
+    }
   }
 }
 

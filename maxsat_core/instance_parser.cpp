@@ -125,6 +125,7 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
   const char* const end = p + piece.size();
   bytes_seen_ += piece.size();
   partial_ = partial;
+  if (stopped_) return;
   if (in_comment_) {
     skip_comment(p, end);
   } else if (mid_line_) {

@@ -1,5 +1,6 @@
 #include "maxsat_core/reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,10 +10,9 @@
 namespace maxsat {
 namespace {
 
-// Reads go into a buffer that starts small (most instances are) and doubles up to kTextChunk while reads
-// keep filling it.
+// Reads go into a buffer that starts small (most instances are) and doubles up to the largest chunk while
+// reads keep filling it.
 constexpr std::size_t kFirstChunk = 1 << 16;
-constexpr std::size_t kTextChunk = 1 << 22;
 
 // Where a full buffer holding no newline can be cut: after its last blank, else (one huge token) anywhere.
 std::size_t cut_inside_line(const std::vector<char>& buffer) {
@@ -23,17 +23,19 @@ std::size_t cut_inside_line(const std::vector<char>& buffer) {
   return buffer.size();
 }
 
+}  // namespace
+
 // Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk. A line
 // longer than the largest buffer (all clauses may be on one line) goes in pieces cut after a blank.
-Instance parse_source(detail::TextSource& source, const std::string& name) {
-  detail::InstanceParser parser(name);
+Instance detail::parse_text(TextSource& source, const std::string& name, std::size_t max_chunk) {
+  InstanceParser parser(name);
   parser.expect_input_size(source.size_hint());
-  std::vector<char> buffer(kFirstChunk);
+  std::vector<char> buffer(std::min(kFirstChunk, max_chunk));
   std::size_t carried = 0;
   while (true) {
     if (carried == buffer.size()) {
-      if (buffer.size() < kTextChunk) {
-        buffer.resize(buffer.size() * 2);
+      if (buffer.size() < max_chunk) {
+        buffer.resize(std::min(buffer.size() * 2, max_chunk));
       } else {
         const std::size_t cut = cut_inside_line(buffer);
         parser.feed_partial(std::string_view(buffer.data(), cut));
@@ -56,30 +58,28 @@ Instance parse_source(detail::TextSource& source, const std::string& name) {
     parser.feed(std::string_view(buffer.data(), complete));
     carried = filled - complete;
     std::memmove(buffer.data(), buffer.data() + complete, carried);
-    if (n == wanted && buffer.size() < kTextChunk) buffer.resize(buffer.size() * 2);
+    if (n == wanted && buffer.size() < max_chunk) buffer.resize(std::min(buffer.size() * 2, max_chunk));
   }
   parser.feed(std::string_view(buffer.data(), carried));
   return parser.finish();
 }
 
-}  // namespace
-
 Instance read_instance(const std::string& path) {
   auto source = detail::decoded(detail::open_file(path), path);
-  return parse_source(*source, path);
+  return detail::parse_text(*source, path);
 }
 
 Instance parse_instance_data(std::string_view bytes, const std::string& name) {
   auto source = detail::decoded(detail::memory_source(bytes), name);
-  return parse_source(*source, name);
+  return detail::parse_text(*source, name);
 }
 
 Instance parse_instance(std::string_view text, const std::string& name) {
   detail::InstanceParser parser(name);
   parser.expect_input_size(text.size());
   // Pieces of about one chunk, cut after a newline, so that the parser can size its arrays from the first.
-  while (text.size() > kTextChunk) {
-    const std::size_t cut = text.rfind('\n', kTextChunk);
+  while (text.size() > detail::kMaxTextChunk) {
+    const std::size_t cut = text.rfind('\n', detail::kMaxTextChunk);
     if (cut == std::string_view::npos) break;
     parser.feed(text.substr(0, cut + 1));
     text.remove_prefix(cut + 1);
