@@ -1,6 +1,5 @@
 // What the search does with a core: shrink it, pay its minimum weight, and relax it with a totalizer.
 #include <algorithm>
-#include <unordered_set>
 
 #include "core_guided_search.h"
 
