@@ -252,6 +252,12 @@ def select_instances(args) -> List[InstanceFile]:
     return instances
 
 
+def _shown_path(path: str) -> str:
+    """Relative to the checkout when that is short, so a published summary names no one's home folder."""
+    relative = os.path.relpath(path, CHECKOUT)
+    return path if relative.startswith(os.path.join("..", "..")) else relative
+
+
 def run_context(args, instance_count: int, limit: float) -> List[str]:
     cpu = "unknown CPU"
     try:
@@ -262,7 +268,7 @@ def run_context(args, instance_count: int, limit: float) -> List[str]:
     context = [f"date: {datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}",
                f"machine: {cpu}, {os.cpu_count()} cores, Linux {platform.release()}; "
                f"load average at start {os.getloadavg()[0]:.2f}",
-               f"instances: `{args.instances}` ({instance_count})",
+               f"instances: `{_shown_path(args.instances)}` ({instance_count})",
                f"time limit {limit:g} s per instance and solver (SIGTERM to the process group, SIGKILL "
                f"{args.grace:g} s later), {args.jobs} run(s) at a time; wall-clock time; peak memory = largest "
                "resident set of any process of the run"]
