@@ -260,9 +260,33 @@ void LocalSearch::note_progress(const std::function<void(const Improvement&)>& o
   if (found_feasible_ && soft_cost_ >= best_cost_) return;
   found_feasible_ = true;
   best_cost_ = soft_cost_;
-  best_model_ = value_;
+  if (trail_valid_) {
+    best_trail_size_ = trail_.size();
+  } else {
+    best_model_ = value_;
+    trail_.clear();
+    best_trail_size_ = 0;
+    trail_valid_ = true;
+  }
   progress_step_ = step_;
   on_improvement(Improvement{best_cost_, step_});
+}
+
+void LocalSearch::record_flip(std::uint32_t var) {
+  if (!trail_valid_) return;
+  trail_.push_back(var);
+  if (trail_.size() > trail_limit_) {
+    settle_best_model();
+    trail_.clear();
+    trail_valid_ = false;
+  }
+}
+
+// Applies the best part of the trail to the snapshot; the rest of the trail stays valid.
+void LocalSearch::settle_best_model() {
+  for (std::size_t i = 0; i < best_trail_size_; ++i) best_model_[trail_[i]] ^= 1;
+  trail_.erase(trail_.begin(), trail_.begin() + static_cast<std::ptrdiff_t>(best_trail_size_));
+  best_trail_size_ = 0;
 }
 
 bool LocalSearch::stalled() const {
@@ -274,6 +298,14 @@ bool LocalSearch::stalled() const {
 
 StopReason LocalSearch::run(const Budget& budget,
                             const std::function<void(const Improvement&)>& on_improvement) {
+  trail_limit_ = std::max<std::size_t>(1024, f_.num_vars);
+  const StopReason reason = search(budget, on_improvement);
+  settle_best_model();
+  return reason;
+}
+
+StopReason LocalSearch::search(const Budget& budget,
+                               const std::function<void(const Improvement&)>& on_improvement) {
   if (f_.has_empty_hard) return StopReason::hard_unsatisfiable;
   note_progress(on_improvement);
   for (;;) {
@@ -281,18 +313,23 @@ StopReason LocalSearch::run(const Budget& budget,
     if (budget.interrupt != nullptr && budget.interrupt->load(std::memory_order_relaxed)) {
       return StopReason::interrupt;
     }
-    if (step_ % kClockEvery == 0 && std::chrono::steady_clock::now() >= budget.deadline)
+    if (step_ % kClockEvery == 0 && std::chrono::steady_clock::now() >= budget.deadline) {
       return StopReason::time;
+    }
     if (stalled()) return StopReason::stagnation;
     if (found_feasible_ && step_ - std::max(progress_step_, restart_step_) >= params_.restart_steps) {
       reset_weights();
+      settle_best_model();
       load_assignment(best_model_);
+      trail_.clear();
+      trail_valid_ = true;
       restart_step_ = step_;
     }
     const std::uint32_t var = pick_variable();
     if (var == kNoVariable) return StopReason::lower_bound;
     ++step_;
     flip(var);
+    record_flip(var);
     note_progress(on_improvement);
   }
 }

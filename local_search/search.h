@@ -96,6 +96,9 @@ class LocalSearch {
   void bump_falsified(std::vector<std::uint32_t>& list, bool hard);
   void smooth_weights();
   void note_progress(const std::function<void(const Improvement&)>& on_improvement);
+  void record_flip(std::uint32_t var);
+  void settle_best_model();
+  StopReason search(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
   bool stalled() const;
 
   void add_score(std::uint32_t var, std::int64_t delta) {
@@ -148,7 +151,15 @@ class LocalSearch {
   std::uint64_t restart_step_ = 0;
   std::size_t fewest_false_hard_ = SIZE_MAX;
   bool found_feasible_ = false;
+  // The best assignment is kept as a snapshot plus the flips made since: best_model_ with the first
+  // best_trail_size_ entries of trail_ applied. Copying the whole assignment on each of thousands of
+  // improvements in a row would cost more than the search on large instances; a snapshot is taken only
+  // when the trail has grown past trail_limit_ and been dropped.
   std::vector<std::uint8_t> best_model_;
+  std::vector<std::uint32_t> trail_;
+  std::size_t best_trail_size_ = 0;
+  std::size_t trail_limit_ = 0;
+  bool trail_valid_ = false;  // best_model_ plus all of trail_ is the current assignment
   maxsat::Cost best_cost_ = 0;
 };
 
