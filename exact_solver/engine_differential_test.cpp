@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core_guided_search.h"
 #include "engines.h"
@@ -55,53 +57,62 @@ const InstanceFamily kFamilies[] = {
 };
 constexpr int kSeedsPerFamily = 60;
 
-enum class Hint { none, optimal, worse, invalid };
-constexpr Hint kHints[] = {Hint::none, Hint::optimal, Hint::worse, Hint::invalid};
+// One instance with its brute-force optimum and the first incumbents to try: none, an optimal model, a
+// worse model and an assignment violating a hard clause (where such exist).
+struct DifferentialCase {
+  std::string name;
+  maxsat::Instance instance;
+  std::optional<testing::BruteForce> best;
+  std::vector<std::optional<maxsat::Assignment>> hints;
+};
 
-std::optional<maxsat::Assignment> hint_model(Hint hint, const maxsat::Instance& instance,
-                                             const testing::BruteForce& best) {
-  switch (hint) {
-    case Hint::none:
-      return std::nullopt;
-    case Hint::optimal:
-      return best.model;
-    case Hint::worse:
-      return testing::worse_model(instance, best.optimum);
-    case Hint::invalid:
-      return testing::invalid_model(instance);
-  }
-  return std::nullopt;
+// Built once for all engines: the brute force is the slow part.
+const std::vector<DifferentialCase>& differential_cases() {
+  static const std::vector<DifferentialCase> cases = [] {
+    std::vector<DifferentialCase> built;
+    for (const InstanceFamily& family : kFamilies) {
+      for (int seed = 0; seed < kSeedsPerFamily; ++seed) {
+        DifferentialCase c;
+        c.name = std::string(family.name) + ", seed " + std::to_string(seed);
+        c.instance = family.generate(seed);
+        c.best = testing::brute_force(c.instance);
+        c.hints.push_back(std::nullopt);
+        if (c.best) {
+          c.hints.push_back(c.best->model);
+          c.hints.push_back(testing::worse_model(c.instance, c.best->optimum));
+          c.hints.push_back(testing::invalid_model(c.instance));
+        }
+        built.push_back(std::move(c));
+      }
+    }
+    return built;
+  }();
+  return cases;
 }
 
 class EngineDifferentialTest : public ::testing::TestWithParam<EngineCase> {};
 
 TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
   const std::atomic<bool> never_stop{false};
-  for (const InstanceFamily& family : kFamilies) {
-    for (int seed = 0; seed < kSeedsPerFamily; ++seed) {
-      const maxsat::Instance instance = family.generate(seed);
-      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
-      for (Hint hint : kHints) {
-        SCOPED_TRACE(std::string(family.name) + ", seed " + std::to_string(seed) + ", hint " +
-                     std::to_string(static_cast<int>(hint)));
-        Incumbent incumbent(instance);
-        if (best)
-          if (auto model = hint_model(hint, instance, *best)) incumbent.offer(*model);
-        SearchContext context(instance, incumbent, never_stop);
-        const EngineResult result = GetParam().solve(context);
-        if (!best) {
-          EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
-          EXPECT_FALSE(incumbent.has_model());
-          continue;
-        }
-        ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
-        ASSERT_TRUE(incumbent.has_model());
-        const testing::Check check = testing::check_model(instance, incumbent.model());
-        EXPECT_TRUE(check.hard_satisfied);
-        EXPECT_TRUE(check.cost == best->optimum)
-            << maxsat::to_decimal(check.cost) << " instead of " << maxsat::to_decimal(best->optimum);
-        EXPECT_TRUE(context.lower_bound == best->optimum);
+  for (const DifferentialCase& c : differential_cases()) {
+    for (std::size_t hint = 0; hint < c.hints.size(); ++hint) {
+      SCOPED_TRACE(c.name + ", hint " + std::to_string(hint));
+      Incumbent incumbent(c.instance);
+      if (c.hints[hint]) incumbent.offer(*c.hints[hint]);
+      SearchContext context(c.instance, incumbent, never_stop);
+      const EngineResult result = GetParam().solve(context);
+      if (!c.best) {
+        EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
+        EXPECT_FALSE(incumbent.has_model());
+        continue;
       }
+      ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
+      ASSERT_TRUE(incumbent.has_model());
+      const testing::Check check = testing::check_model(c.instance, incumbent.model());
+      EXPECT_TRUE(check.hard_satisfied);
+      EXPECT_TRUE(check.cost == c.best->optimum)
+          << maxsat::to_decimal(check.cost) << " instead of " << maxsat::to_decimal(c.best->optimum);
+      EXPECT_TRUE(context.lower_bound == c.best->optimum);
     }
   }
 }
