@@ -174,6 +174,7 @@ TEST(InputSource, SmallChunksReadTheSame) {
       "h 1 2 3 4 5 6 7 8 9 0 12 -1 0 h 11 -11 0 1 1 1 0 c not a comment here\n",
       "p cnf 3 1\n1 -2 3 0\n%\n0 and then anything at all, even\n a very long line without a break",
       "c only a comment, no newline at the end",
+      "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t c after blanks longer than a chunk\n1 1 0\n",
   };
   for (const std::string& text : texts) {
     std::optional<Instance> whole;

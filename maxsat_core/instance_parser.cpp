@@ -132,7 +132,7 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
     parse_clause_tokens(p, end);
   }
   while (p < end && !stopped_ && !in_comment_) {
-    // At the start of a line.
+    // At the start of a line; blanks alone do not make the next piece start inside it.
     p = skip_blanks(p, end);
     if (p == end) break;
     switch (*p) {
@@ -149,7 +149,7 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
         parse_clause_tokens(p, end);
     }
   }
-  mid_line_ = partial && !in_comment_;
+  if (!partial) mid_line_ = false;
   if (mid_line_ && !piece.empty() && !is_space(piece.back()) && !stopped_) {
     fail("a token longer than " + std::to_string(piece.size()) + " bytes");
   }
@@ -168,10 +168,14 @@ void InstanceParser::skip_comment(const char*& p, const char* end) {
 void InstanceParser::parse_clause_tokens(const char*& p, const char* end) {
   while (true) {
     p = skip_blanks(p, end);
-    if (p == end) return;
+    if (p == end) {
+      mid_line_ = true;  // the line goes on in the next piece
+      return;
+    }
     if (*p == '\n') {
       ++line_;
       ++p;
+      mid_line_ = false;
       return;
     }
     if (in_clause_ || !begin_clause(p, end)) parse_literal(p, end);
