@@ -12,7 +12,11 @@ Search::Search(SearchContext& context, SearchOptions options)
       options_(options),
       formula_(context.instance),
       finder_(formula_),
-      heuristic_(formula_) {}
+      heuristic_(formula_) {
+  for (int c = 0; c < formula_.num_clauses(); ++c) {
+    if (!formula_.is_hard(c)) lightest_weight_ = std::min(lightest_weight_, formula_.weight(c));
+  }
+}
 
 EngineResult Search::run() {
   if (context_.incumbent.has_model()) upper_bound_ = context_.incumbent.cost();
@@ -26,6 +30,7 @@ EngineResult Search::run() {
     if (context_.stopping()) return EngineResult::interrupted;
     if (alive) {
       ++statistics_.nodes;
+      depth_ = frames.size();
       alive = bound_node();
       if (at_root && alive) context_.raise_lower_bound(std::min(node_bound_, upper_bound_));
       at_root = false;
@@ -128,7 +133,11 @@ Bounding Search::bound_once(std::vector<Lit>& fixed) {
   finder_.start();
   finder_.release_broken();
   Bounding bounding = add_unit_subsets() ? Bounding::settled : Bounding::cut;
-  if (bounding == Bounding::settled && options_.failed_literals) bounding = add_failed_literal_subsets(fixed);
+  if (bounding == Bounding::settled && options_.failed_literals &&
+      (options_.failed_literal_gap == 0 || depth_ < options_.failed_literal_depth ||
+       reaches_upper_bound(Cost{static_cast<unsigned>(options_.failed_literal_gap)} * lightest_weight_))) {
+    bounding = add_failed_literal_subsets(fixed);
+  }
   if (bounding == Bounding::settled) add_unit_fixings(fixed);
   node_bound_ = cost_ + finder_.kept_weight();
   if (!options_.keep_subsets) finder_.undo_to(mark);

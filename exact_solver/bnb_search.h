@@ -29,6 +29,10 @@ struct SearchOptions {
   bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
   int max_resolved_clause = 3;  // largest clause (by unassigned literals) a resolved subset may hold
   bool failed_literals = true;
+  // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
+  // where the gap, upper bound - bound, is at most failed_literal_gap times the lightest weight (0: always).
+  int failed_literal_gap = 4;
+  std::size_t failed_literal_depth = 8;
   bool resolve_failed_literals = true;  // turn tree-shaped refutations of a probed x into the unit {¬x}
   bool keep_subsets = false;  // children inherit the subsets kept aside instead of finding them again
 };
@@ -84,6 +88,8 @@ class Search {
   Cost cost_ = 0;                     // weight of the node's false soft clauses (and empty clauses)
   Cost upper_bound_ = kInfiniteCost;  // the incumbent's cost
   Cost node_bound_ = 0;               // cost + lower bound of the last bounded node
+  std::size_t depth_ = 0;             // decisions above the current node
+  Weight lightest_weight_ = kHard;    // of the soft clauses
   bool inconsistent_ = false;         // a leaf's cost disagreed with the checker: no proof
   std::vector<int> unit_queue_;
   SearchStatistics statistics_;

@@ -60,6 +60,7 @@ const Variant kVariants[] = {
     {"no_resolution", {.resolve_subsets = false}},
     {"large_compensation", {.max_resolved_clause = 6, .resolve_failed_literals = true}},
     {"no_failed_literals", {.failed_literals = false}},
+    {"probing_everywhere", {.failed_literal_gap = 0}},
     {"kept_subsets", {.resolve_failed_literals = true, .keep_subsets = true}},
 };
 
