@@ -153,7 +153,7 @@ void Search::undo_to(const Frame& frame) {
 bool Search::add_unit_subsets() {
   InconsistentSubset subset;
   while (!reaches_upper_bound(0)) {
-    if (!finder_.find(subset)) return true;
+    if (context_.stopping() || !finder_.find(subset)) return true;
     ++statistics_.subsets;
     const std::vector<int> clauses = clauses_of(subset);
     const Weight weight = finder_.weight_of(clauses);
