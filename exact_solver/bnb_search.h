@@ -3,9 +3,10 @@
 // Each node: propagate the hard clauses (and the soft ones heavy enough to act as hard, see below), bound,
 // then branch on the variable the heuristic picks. Bounding (bound_node) in order:
 //   1. inconsistent subsets from unit propagation; tree-shaped ones are resolved away (the node's cost
-//      rises), the others are kept aside; children inherit both;
-//   2. failed literals: when both signs of a variable lead to a subset, their union is one more subset,
-//      and when one sign alone reaches the upper bound the variable takes the other;
+//      rises, children inherit it), the others are set aside for this node only;
+//   2. failed literals: a tree-shaped refutation of a probed x becomes the unit {¬x}; otherwise, when both
+//      signs of a variable lead to a subset, their union is one more subset; when one sign alone reaches
+//      the upper bound the variable takes the other;
 //   3. a soft unit clause whose remaining weight would lift cost + bound to the upper bound becomes true.
 // Anything fixed by 2 or 3 is propagated and the bound starts again.
 //
@@ -27,14 +28,18 @@ namespace molvane::bnb {
 // How far the bounding goes; the defaults are what the benchmark favoured.
 struct SearchOptions {
   bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
-  int max_resolved_clause = 3;  // largest clause (by unassigned literals) a resolved subset may hold
+  int max_resolved_clause = 3;  // largest compensation clause a resolution may add
   bool failed_literals = true;
   // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
   // where the gap, upper bound - bound, is at most failed_literal_gap times the lightest weight (0: always).
   int failed_literal_gap = 4;
   std::size_t failed_literal_depth = 8;
-  bool resolve_failed_literals = true;  // turn tree-shaped refutations of a probed x into the unit {¬x}
-  bool keep_subsets = false;  // children inherit the subsets kept aside instead of finding them again
+  // Turn tree-shaped refutations of a probed x into the unit {¬x}: hamming6-4 took 0.16 s instead of 4.4 s,
+  // brock200_4 4.0 s instead of 2.2 s, the rest within noise.
+  bool resolve_failed_literals = true;
+  // Children inherit the subsets set aside instead of finding them again (incremental bounding). Faster per
+  // node on Max-2-SAT, but weaker: s3v70c700-1 took 80k nodes instead of 47k and longer, hence off.
+  bool keep_subsets = false;
 };
 
 struct SearchStatistics {

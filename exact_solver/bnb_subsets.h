@@ -7,11 +7,12 @@
 // graph that led there form an inconsistent subset: every assignment extending the node falsifies one of
 // them, so the smallest remaining weight w among them can be added to the lower bound.
 //
-// A subset is kept (split off the formula with weight w) for the whole subtree, as incremental bounding
-// does (Abramé, Habet: "ahmaxsat", JSAT 2015): it stays inconsistent under every extension of the node, so
-// children inherit its w without finding it again. It is released when one of its clauses becomes false,
-// since that clause's full weight then counts in the cost. Keeping and releasing are trailed like the
-// formula's own changes.
+// A subset is kept (split off the formula with weight w) until the search undoes past the point where it
+// was kept: the search undoes it at the end of the node's bounding, or, for incremental bounding (Abramé,
+// Habet: "ahmaxsat", JSAT 2015), leaves it to the whole subtree: it stays inconsistent under every
+// extension of the node, so children inherit its w without finding it again. It is then released when
+// one of its clauses becomes satisfied or false (the false clause's full weight counts in the cost, and a
+// satisfied one may allow better subsets). Keeping and releasing are trailed like the formula's changes.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,7 @@ class SubsetFinder {
   // Starts bounding a node: collects its soft unit clauses.
   void start();
 
-  // Kept subsets: their total weight, keeping one more, releasing those with a false clause.
+  // Kept subsets: their total weight, keeping one more, releasing those with a satisfied or false clause.
   Cost kept_weight() const { return kept_weight_; }
   void keep(const std::vector<int>& clauses, Weight weight);
   void release_broken();
@@ -54,7 +55,7 @@ class SubsetFinder {
   bool find(InconsistentSubset& subset);
 
   // Failed literals: settle() propagates the unit clauses and keeps their consequences (the base, which
-  // must be free of conflicts: call it after find() came back empty, and again after borrowing); probe()
+  // must be free of conflicts: call it after find() came back empty, and again after keeping); probe()
   // propagates one more literal on top of the base, fills `subset` when that ends in a conflict, and goes
   // back to the base. A literal whose variable the base already assigns is not probed (returns false).
   // settle() returns true when the units do conflict (the base is then unusable: bound again).
@@ -64,7 +65,7 @@ class SubsetFinder {
   // A unit clause made during bounding (by resolution) joins the units.
   void add_unit(int clause) { units_.push_back(clause); }
 
-  // What is left of a clause's weight for this node (kHard for hard clauses).
+  // What is left of a clause's weight once the kept subsets have taken theirs (kHard for hard clauses).
   Weight usable(int clause) const {
     const Weight weight = formula_.weight(clause);
     if (weight == kHard) return kHard;
