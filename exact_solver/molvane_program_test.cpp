@@ -29,7 +29,11 @@ struct ProgramRun {
   double seconds = 0;
 };
 
-std::string scratch_path(const std::string& name) { return ::testing::TempDir() + "molvane_test_" + name; }
+// CTest runs the cases of this file as separate processes side by side: each process gets file names of
+// its own.
+std::string scratch_path(const std::string& name) {
+  return ::testing::TempDir() + "molvane_test_" + std::to_string(getpid()) + "_" + name;
+}
 
 std::string write_file(const std::string& name, const std::string& text) {
   const std::string path = scratch_path(name);
@@ -161,6 +165,8 @@ struct AnswerCase {
   int exit_code;
   const char* status;
 };
+
+void PrintTo(const AnswerCase& answer_case, std::ostream* out) { *out << answer_case.name; }
 
 class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
