@@ -46,6 +46,10 @@ void Progress::bounds(maxsat::Cost lower, std::optional<maxsat::Cost> upper, boo
   const Clock::time_point now = Clock::now();
   if (cost_line_due_ && now - *last_cost_line_ >= kCostLineInterval) print_cost_line(now);
   if (!force && last_bounds_line_ && now - *last_bounds_line_ < kBoundsLineInterval) return;
+  // The closing line repeats nothing the user has just seen.
+  const std::pair<maxsat::Cost, std::optional<maxsat::Cost>> shown{lower, upper};
+  if (force && last_bounds_shown_ == shown) return;
+  last_bounds_shown_ = shown;
   last_bounds_line_ = now;
   comment(bounds_text(lower, upper, std::chrono::duration<double>(now - start_).count()));
 }

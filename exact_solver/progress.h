@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "maxsat_core/instance.h"
 
@@ -27,6 +28,7 @@ class Progress {
   std::optional<maxsat::Cost> last_upper_;
   bool cost_line_due_ = false;  // last_upper_ is better than the last `o` line printed
   maxsat::Cost last_lower_ = 0;
+  std::optional<std::pair<maxsat::Cost, std::optional<maxsat::Cost>>> last_bounds_shown_;
 };
 
 // "lower L, upper U" (upper "none" when there is no model yet), with the time since start.
