@@ -53,7 +53,11 @@ Lit Formula::free_literal(int clause) const {
 void Formula::unset(Lit lit) {
   values_[var_of(lit)] = Value::unassigned;
   for (const int c : occurrences_[lit]) --true_count_[c];
-  for (const int c : occurrences_[negate(lit)]) ++free_count_[c];
+  // set_true pushed exactly the clauses whose free count it took from 2 to 1, and undoing is last in,
+  // first out: they are on top of the stack.
+  for (const int c : occurrences_[negate(lit)]) {
+    if (free_count_[c]++ == 1) unit_candidates_.pop_back();
+  }
 }
 
 void Formula::change_weight(int clause, Weight weight) {
@@ -82,6 +86,7 @@ int Formula::append_clause(std::span<const Lit> lits, Weight weight) {
   }
   true_count_.push_back(true_count);
   free_count_.push_back(free_count);
+  if (free_count == 1) unit_candidates_.push_back(clause);
   if (lits.size() == 2) {
     binary_occurrences_[lits[0]].push_back({clause, lits[1]});
     binary_occurrences_[lits[1]].push_back({clause, lits[0]});
@@ -94,6 +99,7 @@ int Formula::append_clause(std::span<const Lit> lits, Weight weight) {
 // Clauses are removed in the reverse order of their addition, so each is last in its occurrence lists.
 void Formula::remove_last_clause() {
   const int clause = num_clauses() - 1;
+  if (free_count_[clause] == 1) unit_candidates_.pop_back();
   for (const Lit lit : literals(clause)) {
     occurrences_[lit].pop_back();
     if (size_[clause] == 2) {

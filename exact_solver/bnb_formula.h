@@ -67,6 +67,10 @@ class Formula {
     return v != Value::unassigned && static_cast<int>(v) == 1 - (lit & 1);
   }
   bool is_false(Lit lit) const { return is_true(negate(lit)); }
+  // Every clause with one free literal is among these (with others that have since been satisfied or
+  // falsified): a stack that grows when a clause's free count drops to 1 and shrinks on undo, so that
+  // finding a node's unit clauses does not scan the whole formula.
+  const std::vector<int>& unit_candidates() const { return unit_candidates_; }
   // The first free literal of the clause, or -1.
   Lit free_literal(int clause) const;
 
@@ -77,7 +81,7 @@ class Formula {
     values_[var_of(lit)] = static_cast<Value>(1 - (lit & 1));
     for (const int c : occurrences_[lit]) ++true_count_[c];
     for (const int c : occurrences_[negate(lit)]) {
-      --free_count_[c];
+      if (--free_count_[c] == 1) unit_candidates_.push_back(c);
       if (true_count_[c] == 0) on_false(c);
     }
   }
@@ -122,6 +126,7 @@ class Formula {
   std::vector<std::vector<BinaryOccurrence>> binary_occurrences_;
   std::vector<std::vector<int>> long_occurrences_;
   std::vector<Change> trail_;
+  std::vector<int> unit_candidates_;
   Cost constant_cost_ = 0;
   bool has_empty_hard_clause_ = false;
 };

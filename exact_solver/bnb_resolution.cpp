@@ -48,16 +48,16 @@ std::vector<Lit> free_literals(const Formula& formula, int clause) {
 
 // Every implied variable but the decision's must be used exactly once by the refutation.
 bool is_tree(const Formula& formula, const InconsistentSubset& subset, Lit decision) {
-  std::unordered_map<int, int> uses;
+  std::vector<int> used;  // the variables of every use but the decision's, sorted: no repeats allowed
   for (const SubsetStep& step : subset.steps) {
     for (const Lit lit : formula.literals(step.clause)) {
-      if (formula.is_free(lit) && lit != step.implied) ++uses[var_of(lit)];
+      if (formula.is_free(lit) && lit != step.implied && (decision < 0 || var_of(lit) != var_of(decision))) {
+        used.push_back(var_of(lit));
+      }
     }
   }
-  for (const auto& [var, count] : uses) {
-    if (count != 1 && (decision < 0 || var != var_of(decision))) return false;
-  }
-  return true;
+  std::sort(used.begin(), used.end());
+  return std::adjacent_find(used.begin(), used.end()) == used.end();
 }
 
 }  // namespace

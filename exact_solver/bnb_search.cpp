@@ -12,7 +12,8 @@ Search::Search(SearchContext& context, SearchOptions options)
       options_(options),
       formula_(context.instance),
       finder_(formula_),
-      heuristic_(formula_) {
+      heuristic_(formula_),
+      unit_of_(2 * static_cast<std::size_t>(formula_.num_vars()), -1) {
   for (int c = 0; c < formula_.num_clauses(); ++c) {
     if (!formula_.is_hard(c)) lightest_weight_ = std::min(lightest_weight_, formula_.weight(c));
   }
@@ -150,7 +151,27 @@ void Search::undo_to(const Frame& frame) {
   cost_ = frame.cost_mark;
 }
 
+// Complementary soft units {l} and {¬l}: one of them is false under every extension, so the smaller
+// remaining weight moves to the cost for good (MaxSAT resolution with an empty resolvent), without a
+// propagation to find them.
+void Search::resolve_complementary_units() {
+  for (const int c : finder_.unit_clauses()) unit_of_[formula_.free_literal(c)] = c;
+  for (const int c : finder_.unit_clauses()) {
+    const Lit lit = formula_.free_literal(c);
+    const int other = unit_of_[negate(lit)];
+    if (other < 0 || (lit & 1) != 0) continue;
+    const Weight weight = std::min(finder_.usable(c), finder_.usable(other));
+    if (weight == 0) continue;
+    formula_.change_weight(c, formula_.weight(c) - weight);
+    formula_.change_weight(other, formula_.weight(other) - weight);
+    cost_ += weight;
+    ++statistics_.resolved_subsets;
+  }
+  for (const int c : finder_.unit_clauses()) unit_of_[formula_.free_literal(c)] = -1;
+}
+
 bool Search::add_unit_subsets() {
+  resolve_complementary_units();
   InconsistentSubset subset;
   while (!reaches_upper_bound(0)) {
     if (context_.stopping() || !finder_.find(subset)) return true;
@@ -161,6 +182,7 @@ bool Search::add_unit_subsets() {
     const std::optional<Derivation> derivation =
         options_.resolve_subsets ? derive(formula_, subset, -1, options_.max_resolved_clause) : std::nullopt;
     if (derivation) {
+      finder_.forget_prefix();
       ++statistics_.resolved_subsets;
       apply_derivation(formula_, subset, *derivation, weight);
       cost_ += weight;

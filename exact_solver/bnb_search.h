@@ -28,7 +28,10 @@ namespace molvane::bnb {
 // How far the bounding goes; the defaults are what the benchmark favoured.
 struct SearchOptions {
   bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
-  int max_resolved_clause = 3;  // largest compensation clause a resolution may add
+  // Largest compensation clause a resolution may add. 2 keeps a Max-2-SAT formula binary, so propagation
+  // stays on the fast two-literal path: random Max-2-SAT with 80-100 variables took half the time of 3,
+  // brock200_4 2.7 s instead of 4.3 s, s3v70c700-1 the same.
+  int max_resolved_clause = 2;
   bool failed_literals = true;
   // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
   // where the gap, upper bound - bound, is at most failed_literal_gap times the lightest weight (0: always).
@@ -75,6 +78,7 @@ class Search {
   bool acts_as_hard(int clause) const;
   bool bound_node();
   Bounding bound_once(std::vector<Lit>& fixed);
+  void resolve_complementary_units();
   bool add_unit_subsets();
   Bounding add_failed_literal_subsets(std::vector<Lit>& fixed);
   bool resolve_probe(Lit probed, const InconsistentSubset& subset);
@@ -97,6 +101,7 @@ class Search {
   Weight lightest_weight_ = kHard;    // of the soft clauses
   bool inconsistent_ = false;         // a leaf's cost disagreed with the checker: no proof
   std::vector<int> unit_queue_;
+  std::vector<int> unit_of_;  // per literal: a unit clause of it, -1 (scratch of resolve_complementary_units)
   SearchStatistics statistics_;
 };
 

@@ -10,13 +10,15 @@ SubsetFinder::SubsetFinder(Formula& formula)
       position_(static_cast<std::size_t>(formula.num_vars()), -1) {}
 
 void SubsetFinder::start() {
+  prefix_.clear();
   units_.clear();
-  for (int c = 0; c < formula_.num_clauses(); ++c) {
+  for (const int c : formula_.unit_candidates()) {
     if (formula_.free_count(c) == 1 && formula_.true_count(c) == 0 && !formula_.is_hard(c) &&
         formula_.weight(c) > 0) {
       units_.push_back(c);
     }
   }
+  std::sort(units_.begin(), units_.end());  // in clause order: the order subsets are found in matters
 }
 
 Weight SubsetFinder::weight_of(const std::vector<int>& clauses) const {
@@ -93,18 +95,46 @@ void SubsetFinder::undo_to(std::size_t mark) {
 
 bool SubsetFinder::find(InconsistentSubset& subset) {
   conflict_ = -1;
+  resume_prefix();
   for (std::size_t i = 0; i < units_.size() && conflict_ < 0; ++i) {
     if (usable(units_[i]) == 0) continue;
     examine(units_[i]);
     propagate();
   }
   const bool found = conflict_ >= 0;
-  if (found) collect(subset);
+  prefix_.clear();
+  if (found) {
+    collect(subset);
+    save_prefix(subset);
+  }
   undo(0);
   return found;
 }
 
+// Propagation is deterministic: once the subset is set aside (only its clauses lose weight), propagating
+// again from scratch repeats every implication made before the subset's first one. Those are saved and
+// replayed by the next find() instead of being propagated again.
+void SubsetFinder::save_prefix(const InconsistentSubset& subset) {
+  std::size_t first = implied_.size();
+  for (const SubsetStep& step : subset.steps) {
+    if (step.implied >= 0) first = std::min(first, static_cast<std::size_t>(position_[var_of(step.implied)]));
+  }
+  if (first == implied_.size()) return;
+  prefix_.assign(implied_.begin(), implied_.begin() + static_cast<std::ptrdiff_t>(first));
+  prefix_processing_.assign(processing_when_implied_.begin(),
+                            processing_when_implied_.begin() + static_cast<std::ptrdiff_t>(first));
+  prefix_processed_ = processing_when_implied_[first];
+}
+
+void SubsetFinder::resume_prefix() {
+  if (prefix_.empty()) return;
+  for (const Lit lit : prefix_) imply(lit, reason_[var_of(lit)]);
+  processing_when_implied_ = prefix_processing_;
+  processed_ = prefix_processed_;
+}
+
 bool SubsetFinder::settle() {
+  prefix_.clear();
   undo(0);
   conflict_ = -1;
   for (std::size_t i = 0; i < units_.size() && conflict_ < 0; ++i) {
@@ -136,11 +166,15 @@ void SubsetFinder::unsettle() {
 // change: clauses are inspected literal by literal, so undoing is just clearing values. Literals implied
 // but not yet processed already count as assigned for examine().
 bool SubsetFinder::propagate() {
+  propagating_ = true;
   while (processed_ < implied_.size() && conflict_ < 0) {
     const Lit lit = implied_[processed_++];
     for (const Formula::BinaryOccurrence& binary : formula_.binary_occurrences(negate(lit))) {
-      if (formula_.is_true(binary.other) || usable(binary.clause) == 0) continue;
-      if (formula_.is_false(binary.other)) {
+      const Value other = formula_.value(var_of(binary.other));
+      const bool other_free = other == Value::unassigned;
+      if (!other_free && static_cast<int>(other) == 1 - (binary.other & 1)) continue;  // satisfied
+      if (usable(binary.clause) == 0) continue;
+      if (!other_free) {
         conflict_ = binary.clause;
         break;
       }
@@ -152,6 +186,7 @@ bool SubsetFinder::propagate() {
       if (conflict_ >= 0) break;
     }
   }
+  propagating_ = false;
   return conflict_ >= 0;
 }
 
@@ -176,6 +211,8 @@ void SubsetFinder::examine(int clause) {
 }
 
 void SubsetFinder::imply(Lit lit, int reason) {
+  // The literal whose clauses are being examined (processed_ - 1 inside propagate()), or none.
+  processing_when_implied_.push_back(propagating_ ? processed_ - 1 : processed_);
   const int var = var_of(lit);
   formula_.set_value_only(var, lit & 1 ? Value::false_value : Value::true_value);
   reason_[var] = reason;
@@ -189,6 +226,7 @@ void SubsetFinder::undo(std::size_t mark) {
     formula_.set_value_only(var, Value::unassigned);
     position_[var] = -1;
     implied_.pop_back();
+    processing_when_implied_.pop_back();
   }
   processed_ = std::min(processed_, mark);
 }
@@ -204,9 +242,10 @@ void SubsetFinder::collect(InconsistentSubset& subset) {
     std::fill(clause_mark_.begin(), clause_mark_.end(), 0);
     mark_ = 1;
   }
-  std::vector<int> pending{conflict_};
+  std::vector<int>& pending = pending_;
+  pending.assign(1, conflict_);
   clause_mark_[conflict_] = mark_;
-  std::vector<SubsetStep> steps;
+  std::vector<SubsetStep>& steps = subset.steps;
   while (!pending.empty()) {
     const int clause = pending.back();
     pending.pop_back();
@@ -232,7 +271,6 @@ void SubsetFinder::collect(InconsistentSubset& subset) {
     return position_[var_of(a.implied)] < position_[var_of(b.implied)];
   });
   steps.push_back({conflict_, -1});
-  subset.steps = std::move(steps);
 }
 
 std::vector<int> clauses_of(const InconsistentSubset& subset) {

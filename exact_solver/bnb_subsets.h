@@ -64,6 +64,8 @@ class SubsetFinder {
   void unsettle();
   // A unit clause made during bounding (by resolution) joins the units.
   void add_unit(int clause) { units_.push_back(clause); }
+  // Called when the formula changed beyond the last subset's weights (a resolution added clauses).
+  void forget_prefix() { prefix_.clear(); }
 
   // What is left of a clause's weight once the kept subsets have taken theirs (kHard for hard clauses).
   Weight usable(int clause) const {
@@ -83,6 +85,8 @@ class SubsetFinder {
   void imply(Lit lit, int reason);
   void undo(std::size_t mark);
   void collect(InconsistentSubset& subset);
+  void save_prefix(const InconsistentSubset& subset);
+  void resume_prefix();
 
   struct KeptSubset {
     std::size_t begin, end;  // its clauses are kept_clauses_[begin, end)
@@ -113,6 +117,13 @@ class SubsetFinder {
   std::vector<int> position_;  // per var: index in implied_, -1 when not simulated
   int conflict_ = -1;
 
+  // find()'s replay of the implications that stay valid after a subset is set aside (see save_prefix).
+  std::vector<Lit> prefix_;
+  std::vector<std::size_t> prefix_processing_;
+  std::size_t prefix_processed_ = 0;
+  std::vector<std::size_t> processing_when_implied_;  // per implied_ entry: processed_ to replay from
+  bool propagating_ = false;
+  std::vector<int> pending_;  // collect()'s work list, kept to save allocations
   std::vector<unsigned> clause_mark_;
   unsigned mark_ = 0;
 };
