@@ -311,7 +311,7 @@ def main(argv: List[str]) -> int:
             print(f"bench: {args.replot}: no rows", file=sys.stderr)
             return 1
         limit = float(rows[0]["limit_s"])
-        report(rows, limit, args, read_context(args.replot) + [f"summary rebuilt from `{args.replot}`"])
+        report(rows, limit, args, read_context(args.replot) + [f"summary rebuilt from `{_shown_path(os.path.abspath(args.replot))}`"])
         return 0
     args.instances = os.path.abspath(args.instances)
     args.bin_dir = os.path.abspath(args.bin_dir)
