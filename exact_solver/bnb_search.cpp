@@ -254,7 +254,8 @@ bool Search::resolve_probe(Lit probed, const InconsistentSubset& subset) {
   finder_.unsettle();
   const Weight weight = finder_.weight_of(clauses_of(subset));  // another resolution may have taken some
   if (weight == 0 || weight == kHard) return false;
-  const std::optional<Derivation> derivation = derive(formula_, subset, probed, options_.max_resolved_clause);
+  const std::optional<Derivation> derivation =
+      derive(formula_, subset, probed, options_.max_resolved_probe_clause);
   if (!derivation) return false;
   ++statistics_.resolved_subsets;
   apply_derivation(formula_, subset, *derivation, weight);

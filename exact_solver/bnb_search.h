@@ -28,10 +28,13 @@ namespace molvane::bnb {
 // How far the bounding goes; the defaults are what the benchmark favoured.
 struct SearchOptions {
   bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
-  // Largest compensation clause a resolution may add. 2 keeps a Max-2-SAT formula binary, so propagation
-  // stays on the fast two-literal path: random Max-2-SAT with 80-100 variables took half the time of 3,
-  // brock200_4 2.7 s instead of 4.3 s, s3v70c700-1 the same.
+  // Largest compensation clause a resolution of a subset may add. 2 keeps a Max-2-SAT formula binary, so
+  // propagation stays on the fast two-literal path: random Max-2-SAT with 80-100 variables took 20-40% less
+  // time than with 3, brock200_4 3.5 s instead of 4.2 s, s3v70c700-1 the same.
   int max_resolved_clause = 2;
+  // The same for the refutation of a probed literal, which pays more: hamming6-4 took 0.13 s with 3
+  // against 4 s with 2 (brock200_4 and random Max-2-SAT were 20-40% faster with 2).
+  int max_resolved_probe_clause = 3;
   bool failed_literals = true;
   // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
   // where the gap, upper bound - bound, is at most failed_literal_gap times the lightest weight (0: always).
