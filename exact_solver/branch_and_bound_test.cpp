@@ -3,6 +3,7 @@
 // pass 2^64, and the stop flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,39 @@ TEST(MaxSatResolution, KeepsTheCostOfEveryAssignment) {
   }
 }
 
+// The unit clauses are found from a stack kept up to date by assigning, undoing, adding and removing
+// clauses; a clause missing from it would weaken the bound, one left over would be read after removal.
+TEST(FormulaUnitCandidates, HoldEveryUnitClauseThroughAssignAndUndo) {
+  const testing::RandomInstanceShape shape{
+      .max_vars = 10, .weighted = false, .huge_weights = false, .with_hard = false};
+  for (int seed = 0; seed < 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Formula formula(testing::random_instance(9100 + seed, shape));
+    const std::size_t initial = formula.unit_candidates().size();
+    const auto check = [&formula] {
+      for (int c = 0; c < formula.num_clauses(); ++c) {
+        if (formula.free_count(c) != 1) continue;
+        const std::vector<int>& units = formula.unit_candidates();
+        EXPECT_NE(std::find(units.begin(), units.end(), c), units.end()) << "clause " << c;
+      }
+      for (const int c : formula.unit_candidates()) EXPECT_LT(c, formula.num_clauses());
+    };
+    std::vector<std::size_t> marks;
+    for (int var = 0; var < formula.num_vars(); ++var) {
+      marks.push_back(formula.trail_size());
+      formula.assign((var + seed) % 3 == 0 ? neg(var) : pos(var), [](int) {});
+      if (var + 1 < formula.num_vars()) formula.add_clause(std::vector<Lit>{pos(var + 1)}, 1);
+      check();
+    }
+    while (!marks.empty()) {
+      formula.undo_to(marks.back());
+      marks.pop_back();
+      check();
+    }
+    EXPECT_EQ(formula.unit_candidates().size(), initial);
+  }
+}
+
 struct Variant {
   const char* name;
   SearchOptions options;
@@ -58,6 +92,7 @@ struct Variant {
 const Variant kVariants[] = {
     {"defaults", {}},
     {"no_resolution", {.resolve_subsets = false}},
+    {"ternary_compensation", {.max_resolved_clause = 3}},
     {"large_compensation", {.max_resolved_clause = 6, .resolve_failed_literals = true}},
     {"no_failed_literals", {.failed_literals = false}},
     {"probing_everywhere", {.failed_literal_gap = 0}},
