@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "maxsat_core/reader.h"
@@ -29,10 +32,28 @@ struct ProgramRun {
   double seconds = 0;
 };
 
-// CTest runs the cases of this file as separate processes side by side: each process gets file names of
-// its own.
+// CTest runs the cases of this file as separate processes side by side: each process works in a scratch
+// folder of its own, removed when the process ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = ::testing::TempDir() + "molvane_test_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::string scratch_path(const std::string& name) {
-  return ::testing::TempDir() + "molvane_test_" + std::to_string(getpid()) + "_" + name;
+  static const ScratchFolder folder;
+  return folder.path() + "/" + name;
 }
 
 std::string write_file(const std::string& name, const std::string& text) {
