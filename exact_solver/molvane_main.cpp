@@ -13,9 +13,9 @@
 #include "command_line.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
+#include "maxsat_core/stop_signals.h"
 #include "progress.h"
 #include "run_file_hint.h"
-#include "stop_signals.h"
 
 namespace molvane {
 namespace {
@@ -108,7 +108,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
 }  // namespace molvane
 
 int main(int argc, char** argv) {
-  const std::atomic<bool>& stop_requested = molvane::install_stop_signals();
+  const std::atomic<bool>& stop_requested = maxsat::install_stop_signals();
   std::string error;
   const std::optional<molvane::CommandLine> line = molvane::parse_command_line(argc, argv, error);
   if (!line) return molvane::fail_on_input(error, molvane::kUsage);

@@ -2,6 +2,7 @@
 // hard-feasible assignment, then the best model found (checked against the instance first) and an `s` line.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,8 +15,8 @@
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
+#include "maxsat_core/stop_signals.h"
 #include "search.h"
-#include "stop_signals.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& se
   return maxsat::exit_code(maxsat::Status::unknown);
 }
 
-int solve(const truvik::Options& options, Clock::time_point start) {
+int solve(const truvik::Options& options, Clock::time_point start, const std::atomic<bool>& stop_requested) {
   const maxsat::Instance instance = maxsat::read_instance(options.instance_path);
   std::string notes;
   for (const std::string& note : instance.notes) notes += "c " + note + "\n";
@@ -108,7 +109,7 @@ int solve(const truvik::Options& options, Clock::time_point start) {
   Progress progress(start);
   const truvik::Budget budget{
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds)),
-      &truvik::stop_requested()};
+      &stop_requested};
   const truvik::StopReason reason =
       search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
   print(summary(search, reason, seconds_since(start), progress.best_time()));
@@ -119,14 +120,14 @@ int solve(const truvik::Options& options, Clock::time_point start) {
 
 int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
-  truvik::install_stop_signals();
+  const std::atomic<bool>& stop_requested = maxsat::install_stop_signals();
   const auto parsed = truvik::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     std::fprintf(stderr, "TRUVIK2014: %s\n%s\n", error->c_str(), truvik::kUsage);
     return 1;
   }
   try {
-    return solve(std::get<truvik::Options>(parsed), start);
+    return solve(std::get<truvik::Options>(parsed), start, stop_requested);
   } catch (const maxsat::ParseError& e) {
     std::fprintf(stderr, "TRUVIK2014: %s\n", e.what());
   } catch (const std::bad_alloc&) {

@@ -1,11 +1,10 @@
-#include "stop_signals.h"
+#include "maxsat_core/stop_signals.h"
 
 #include <signal.h>
 
 #include <cstdio>
-#include <cstring>
 
-namespace molvane {
+namespace maxsat {
 
 namespace {
 
@@ -18,14 +17,14 @@ extern "C" void request_stop(int) { stop_requested.store(true, std::memory_order
 }  // namespace
 
 const std::atomic<bool>& install_stop_signals() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
+  struct sigaction action {};
   action.sa_handler = request_stop;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGINT, SIGTERM})
-    if (sigaction(signal_number, &action, nullptr) != 0) std::perror("molvane: sigaction");
+  action.sa_flags = SA_RESTART;  // reads and writes in progress carry on
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    if (sigaction(signal_number, &action, nullptr) != 0) std::perror("sigaction");
+  }
   return stop_requested;
 }
 
-}  // namespace molvane
+}  // namespace maxsat
