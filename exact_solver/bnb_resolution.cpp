@@ -74,9 +74,17 @@ std::optional<std::vector<Lit>> maxsat_resolve(const std::vector<Lit>& left, con
   return resolvent;
 }
 
-std::optional<Derivation> derive(const Formula& formula, const InconsistentSubset& subset, Lit decision,
-                                 int max_size) {
-  if (subset.uses_decision != (decision >= 0) || !is_tree(formula, subset, decision)) return std::nullopt;
+namespace {
+
+bool fits(const std::vector<std::vector<Lit>>& clauses, std::size_t from, int max_size) {
+  return std::all_of(
+      clauses.begin() + static_cast<std::ptrdiff_t>(from), clauses.end(),
+      [max_size](const std::vector<Lit>& clause) { return static_cast<int>(clause.size()) <= max_size; });
+}
+
+// Forward along a tree-shaped refutation: each implied literal gets a derived clause, used once.
+std::optional<Derivation> derive_along_tree(const Formula& formula, const InconsistentSubset& subset,
+                                            Lit decision, int max_size) {
   Derivation derivation;
   std::unordered_map<int, std::vector<Lit>> derived;  // implied variable -> clause derived for it
   for (const SubsetStep& step : subset.steps) {
@@ -95,10 +103,39 @@ std::optional<Derivation> derive(const Formula& formula, const InconsistentSubse
       derivation.result = std::move(clause);
     }
   }
-  for (const std::vector<Lit>& clause : derivation.compensation) {
-    if (static_cast<int>(clause.size()) > max_size) return std::nullopt;
-  }
+  if (!fits(derivation.compensation, 0, max_size)) return std::nullopt;
   return derivation;
+}
+
+// Backwards from the false clause, as conflict analysis does: the literals implied last are resolved away
+// first, each exactly once, so every clause of the subset is used once whatever the refutation's shape
+// (literals used several times merge in the resolvent). The decision's literal is never resolved away.
+std::optional<Derivation> derive_backwards(const Formula& formula, const InconsistentSubset& subset,
+                                           int max_size) {
+  Derivation derivation;
+  std::vector<Lit> resolvent = free_literals(formula, subset.steps.back().clause);
+  for (std::size_t i = subset.steps.size() - 1; i-- > 0;) {
+    const SubsetStep& step = subset.steps[i];
+    if (std::find(resolvent.begin(), resolvent.end(), negate(step.implied)) == resolvent.end()) {
+      return std::nullopt;  // not a refutation step after all
+    }
+    const std::size_t before = derivation.compensation.size();
+    std::optional<std::vector<Lit>> next =
+        maxsat_resolve(free_literals(formula, step.clause), resolvent, step.implied, derivation.compensation);
+    if (!next || !fits(derivation.compensation, before, max_size)) return std::nullopt;
+    resolvent = std::move(*next);
+  }
+  derivation.result = std::move(resolvent);
+  return derivation;
+}
+
+}  // namespace
+
+std::optional<Derivation> derive(const Formula& formula, const InconsistentSubset& subset, Lit decision,
+                                 int max_size) {
+  if (subset.uses_decision != (decision >= 0)) return std::nullopt;
+  if (is_tree(formula, subset, decision)) return derive_along_tree(formula, subset, decision, max_size);
+  return derive_backwards(formula, subset, max_size);
 }
 
 void apply_derivation(Formula& formula, const InconsistentSubset& subset, const Derivation& derivation,

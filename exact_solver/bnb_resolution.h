@@ -3,13 +3,15 @@
 // plus the compensation clauses y ∨ A ∨ ¬B and ¬y ∨ B ∨ ¬A (each written as a set of clauses), and keeps
 // the cost of every assignment unchanged.
 //
-// A subset found by unit propagation is a unit refutation. When every implied literal is used exactly once
-// (the refutation is a tree), resolving along it turns the subset into the empty clause of weight w plus
-// compensation clauses: the node's cost rises by w for good and its children inherit it without finding
-// the subset again. The rules of MaxSatz are the small cases: {l},{¬l} ⇒ □; the chain
-// {l1},{¬l1 ∨ l2},…,{¬lk} ⇒ □,{l1 ∨ ¬l2},…. A refutation of a probed literal x (failed literal) resolves
-// the same way into the unit clause {¬x}, x being allowed any number of uses; with the binary clauses
-// {¬x ∨ a},{¬x ∨ b},{¬a ∨ ¬b} that is MaxSatz's cycle rule.
+// A subset found by unit propagation is a unit refutation. Resolving along it turns the subset into the
+// empty clause of weight w plus compensation clauses: the node's cost rises by w for good and its children
+// inherit it without finding the subset again. When every implied literal is used exactly once (the
+// refutation is a tree), the resolution goes forward; the rules of MaxSatz are the small cases: {l},{¬l} ⇒ □;
+// the chain {l1},{¬l1 ∨ l2},…,{¬lk} ⇒ □,{l1 ∨ ¬l2},…. Any other refutation is resolved backwards from the
+// false clause, the last implied literal first, as conflict analysis does: each clause is still used once.
+// A refutation of a probed literal x (failed literal) resolves the same way into the unit clause {¬x}, x
+// being allowed any number of uses; with the binary clauses {¬x ∨ a},{¬x ∨ b},{¬a ∨ ¬b} that is MaxSatz's
+// cycle rule.
 #pragma once
 
 #include <optional>
@@ -34,8 +36,8 @@ struct Derivation {
 };
 
 // Resolves the subset along its refutation, over the formula's unassigned literals (call it with the
-// simulated assignment undone). Nothing when the refutation is not a tree (besides `decision`, -1 if
-// none) or a compensation clause would exceed `max_size` literals.
+// simulated assignment undone). Nothing when a compensation clause would exceed `max_size` literals or the
+// subset does not match `decision` (-1 if none).
 std::optional<Derivation> derive(const Formula& formula, const InconsistentSubset& subset, Lit decision,
                                  int max_size);
 

@@ -248,8 +248,8 @@ Bounding Search::add_failed_literal_subsets(std::vector<Lit>& fixed) {
   return Bounding::settled;
 }
 
-// A tree-shaped refutation of `probed` becomes the unit clause {¬probed} by MaxSAT resolution. Leaves the
-// finder unsettled.
+// A refutation of `probed` with short enough compensation clauses becomes the unit clause {¬probed} by MaxSAT
+// resolution. Leaves the finder unsettled.
 bool Search::resolve_probe(Lit probed, const InconsistentSubset& subset) {
   finder_.unsettle();
   const Weight weight = finder_.weight_of(clauses_of(subset));  // another resolution may have taken some

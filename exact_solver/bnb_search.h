@@ -2,9 +2,9 @@
 //
 // Each node: propagate the hard clauses (and the soft ones heavy enough to act as hard, see below), bound,
 // then branch on the variable the heuristic picks. Bounding (bound_node) in order:
-//   1. inconsistent subsets from unit propagation; tree-shaped ones are resolved away (the node's cost
-//      rises, children inherit it), the others are set aside for this node only;
-//   2. failed literals: a tree-shaped refutation of a probed x becomes the unit {¬x}; otherwise, when both
+//   1. inconsistent subsets from unit propagation; those whose resolution adds only short clauses are
+//      resolved away (the node's cost rises, children inherit it), the others are set aside for this node;
+//   2. failed literals: a short refutation of a probed x becomes the unit {¬x}; otherwise, when both
 //      signs of a variable lead to a subset, their union is one more subset; when one sign alone reaches
 //      the upper bound the variable takes the other;
 //   3. a soft unit clause whose remaining weight would lift cost + bound to the upper bound becomes true.
@@ -27,21 +27,22 @@ namespace molvane::bnb {
 
 // How far the bounding goes; the defaults are what the benchmark favoured.
 struct SearchOptions {
-  bool resolve_subsets = true;  // turn tree-shaped subsets into the empty clause (MaxSAT resolution)
-  // Largest compensation clause a resolution of a subset may add. 2 keeps a Max-2-SAT formula binary, so
-  // propagation stays on the fast two-literal path: random Max-2-SAT with 80-100 variables took 20-40% less
-  // time than with 3, brock200_4 3.5 s instead of 4.2 s, s3v70c700-1 the same.
-  int max_resolved_clause = 2;
-  // The same for the refutation of a probed literal, which pays more: hamming6-4 took 0.13 s with 3
-  // against 4 s with 2 (brock200_4 and random Max-2-SAT were 20-40% faster with 2).
-  int max_resolved_probe_clause = 3;
+  bool resolve_subsets = true;  // turn subsets into the empty clause (MaxSAT resolution)
+  // Largest compensation clause a resolution of a subset may add. Backward resolution of a Max-2-SAT
+  // refutation needs three-literal clauses; allowing them resolved four times as many subsets: random
+  // Max-2-SAT with 100 variables and 1000 clauses took 1.8 s instead of 24 s with 2 (and 2.4 s with 4).
+  int max_resolved_clause = 3;
+  // The same for the refutation of a probed literal. Its unit {¬x} is propagated at every later probe, and
+  // three-literal clauses left on that path cost more than they bring: the same instance took 1.8 s with 2
+  // against 13 s with 3 (hamming6-4 0.12 s, brock200_4 3.6 s).
+  int max_resolved_probe_clause = 2;
   bool failed_literals = true;
   // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
   // where the gap, upper bound - bound, is at most failed_literal_gap times the lightest weight (0: always).
   int failed_literal_gap = 4;
   std::size_t failed_literal_depth = 8;
-  // Turn tree-shaped refutations of a probed x into the unit {¬x}: hamming6-4 took 0.16 s instead of 4.4 s,
-  // brock200_4 4.0 s instead of 2.2 s, the rest within noise.
+  // Turn refutations of a probed x into the unit {¬x} (measured with tree-shaped ones only): hamming6-4 took
+  // 0.16 s instead of 4.4 s, brock200_4 4.0 s instead of 2.2 s, the rest within noise.
   bool resolve_failed_literals = true;
   // Children inherit the subsets set aside instead of finding them again (incremental bounding). Faster per
   // node on Max-2-SAT, but weaker: s3v70c700-1 took 80k nodes instead of 47k and longer, hence off.

@@ -10,6 +10,7 @@
 
 #include "bnb_resolution.h"
 #include "bnb_search.h"
+#include "bnb_subsets.h"
 #include "test_support.h"
 
 namespace molvane::bnb {
@@ -48,6 +49,42 @@ TEST(MaxSatResolution, KeepsTheCostOfEveryAssignment) {
     for (unsigned bits = 0; bits < 16; ++bits) {
       EXPECT_EQ(falsified({c.left, c.right}, bits), falsified(after, bits)) << "assignment " << bits;
     }
+  }
+}
+
+// Refutations that use an implied literal more than once are resolved backwards; the subset must turn
+// into the empty clause plus compensation clauses that give every assignment the same cost.
+TEST(SubsetDerivation, ResolvesRefutationsThatAreNotTrees) {
+  const std::vector<std::vector<int>> cases[] = {
+      {{1}, {-1, 2}, {-1, 3}, {-2, -3}},                            // cycle: 1 used twice
+      {{1}, {-1, 2}, {-2, 3}, {-2, 4}, {-3, -4}},                   // shared chain
+      {{1}, {2}, {-1, -2, 3}, {-1, 4}, {-3, -4}},                   // through a ternary clause
+      {{1}, {-1, 2}, {-1, 3}, {-2, -3, 4}, {-4, -1, 5}, {-5, -2}},  // long merges
+  };
+  for (const auto& clauses : cases) {
+    maxsat::Instance instance;
+    for (const std::vector<int>& lits : clauses) instance.add_clause(lits, 1);
+    Formula formula(instance);
+    SubsetFinder finder(formula);
+    finder.start();
+    InconsistentSubset subset;
+    ASSERT_TRUE(finder.find(subset));
+    const std::optional<Derivation> derivation = derive(formula, subset, -1, 8);
+    ASSERT_TRUE(derivation.has_value());
+    EXPECT_TRUE(derivation->result.empty());
+    std::vector<std::vector<Lit>> before;
+    for (const SubsetStep& step : subset.steps) {
+      const std::span<const Lit> lits = formula.literals(step.clause);
+      before.emplace_back(lits.begin(), lits.end());
+    }
+    for (unsigned bits = 0; bits < 32; ++bits) {
+      EXPECT_EQ(falsified(before, bits), 1 + falsified(derivation->compensation, bits))
+          << "assignment " << bits;
+    }
+    std::size_t longest = 0;
+    for (const std::vector<Lit>& clause : derivation->compensation)
+      longest = std::max(longest, clause.size());
+    EXPECT_FALSE(derive(formula, subset, -1, static_cast<int>(longest) - 1).has_value()) << "size limit";
   }
 }
 
@@ -92,7 +129,7 @@ struct Variant {
 const Variant kVariants[] = {
     {"defaults", {}},
     {"no_resolution", {.resolve_subsets = false}},
-    {"ternary_compensation", {.max_resolved_clause = 3}},
+    {"binary_compensation", {.max_resolved_clause = 2}},
     {"large_compensation", {.max_resolved_clause = 6, .resolve_failed_literals = true}},
     {"no_failed_literals", {.failed_literals = false}},
     {"probing_everywhere", {.failed_literal_gap = 0}},
