@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bnb_resolution.h"
+#include "bnb_symmetry.h"
 #include "maxsat_core/checker.h"
 
 namespace molvane::bnb {
@@ -25,7 +26,12 @@ EngineResult Search::run() {
   if (formula_.has_empty_hard_clause()) return finish_exhausted();
 
   std::vector<Frame> frames;
+  const int mirror_var = mirror_fixable_variable(formula_);
   bool alive = propagate_root();
+  // Every model's mirror image costs the same, so the search may keep to those where this variable is true.
+  if (alive && mirror_var >= 0 && formula_.value(mirror_var) == Value::unassigned) {
+    alive = assign_and_propagate(positive_lit(mirror_var));
+  }
   bool at_root = true;
   while (true) {
     if (context_.stopping()) return EngineResult::interrupted;

@@ -11,6 +11,7 @@
 #include "bnb_resolution.h"
 #include "bnb_search.h"
 #include "bnb_subsets.h"
+#include "bnb_symmetry.h"
 #include "test_support.h"
 
 namespace molvane::bnb {
@@ -86,6 +87,20 @@ TEST(SubsetDerivation, ResolvesRefutationsThatAreNotTrees) {
       longest = std::max(longest, clause.size());
     EXPECT_FALSE(derive(formula, subset, -1, static_cast<int>(longest) - 1).has_value()) << "size limit";
   }
+}
+
+TEST(MirrorSymmetry, FixesAVariableOnlyWhenEveryClauseHasItsMirror) {
+  const auto fixable = [](const std::vector<std::pair<std::vector<int>, maxsat::Weight>>& clauses) {
+    maxsat::Instance instance;
+    for (const auto& [lits, weight] : clauses) instance.add_clause(lits, weight);
+    return mirror_fixable_variable(Formula(instance));
+  };
+  // A triangle's max-cut: variable 2 (index 1) occurs most once the unit pair is added.
+  EXPECT_EQ(fixable({{{1, 2}, 1}, {{-1, -2}, 1}, {{2, 3}, 1}, {{-2, -3}, 1}, {{2}, 4}, {{-2}, 4}}), 1);
+  EXPECT_EQ(fixable({{{1, 2}, 1}, {{-1, -2}, 2}}), -1);                    // weights differ
+  EXPECT_EQ(fixable({{{1, 2}, 1}, {{-1, -2}, 1}, {{1, -2}, 1}}), -1);      // one without mirror
+  EXPECT_EQ(fixable({{{1, -2, 3}, 5}, {{-1, 2, -3}, 5}, {{-3}, 1}}), -1);  // unit without mirror
+  EXPECT_EQ(fixable({}), -1);
 }
 
 // The unit clauses are found from a stack kept up to date by assigning, undoing, adding and removing

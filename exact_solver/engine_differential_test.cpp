@@ -54,6 +54,7 @@ const InstanceFamily kFamilies[] = {
     {"weighted partial", [](std::uint64_t seed) { return random(seed, true, true); }},
     {"huge weights", [](std::uint64_t seed) { return random(seed, true, true, true); }},
     {"independent set", [](std::uint64_t seed) { return testing::random_independent_set(seed, 14); }},
+    {"mirrored", [](std::uint64_t seed) { return testing::random_mirrored(seed, 14); }},
 };
 constexpr int kSeedsPerFamily = 60;
 

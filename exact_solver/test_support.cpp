@@ -60,6 +60,27 @@ maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars) {
   return instance;
 }
 
+maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  instance.num_vars = 2 + static_cast<int>(random() % (max_vars - 1));
+  const auto weight = [&random] { return 1 + random() % 4; };
+  const auto add_pair = [&instance](std::vector<int> lits, maxsat::Weight w) {
+    instance.add_clause(lits, w);
+    for (int& lit : lits) lit = -lit;
+    instance.add_clause(lits, w);
+  };
+  for (int a = 1; a <= instance.num_vars; ++a) {
+    for (int b = a + 1; b <= instance.num_vars; ++b) {
+      if (random() % 2 == 0) add_pair({a, b}, weight());
+    }
+  }
+  if (random() % 2 == 0) add_pair({1}, weight());
+  if (instance.num_vars >= 3) add_pair({1, -2, 3}, weight());
+  if (seed % 5 == 0) instance.add_clause(std::vector<int>{2, -1}, weight());
+  return instance;
+}
+
 Check check_model(const maxsat::Instance& instance, const maxsat::Assignment& model) {
   Check check;
   if (model.size() != static_cast<std::size_t>(instance.num_vars) + 1) return {false, 0};

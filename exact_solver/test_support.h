@@ -24,6 +24,10 @@ maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& 
 // vertex. Its cores overlap heavily and often hold more than one unavoidable violation.
 maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars);
 
+// Weighted max-cut on a random graph (x ∨ y and ¬x ∨ ¬y per edge) with some mirrored unit and three-literal
+// pairs: every model's mirror image costs the same. Every fifth seed breaks the mirror with one weight.
+maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars);
+
 // Does the assignment satisfy every hard clause, and what does it cost? Written apart from the solver.
 struct Check {
   bool hard_satisfied = true;
