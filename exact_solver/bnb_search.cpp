@@ -15,8 +15,19 @@ Search::Search(SearchContext& context, SearchOptions options)
       finder_(formula_),
       heuristic_(formula_),
       unit_of_(2 * static_cast<std::size_t>(formula_.num_vars()), -1) {
+  Cost total_weight = 0;
+  std::size_t soft = 0;
+  std::size_t binary = 0;
   for (int c = 0; c < formula_.num_clauses(); ++c) {
-    if (!formula_.is_hard(c)) lightest_weight_ = std::min(lightest_weight_, formula_.weight(c));
+    if (formula_.is_hard(c)) continue;
+    total_weight += formula_.weight(c);
+    ++soft;
+    if (formula_.literals(c).size() == 2) ++binary;
+  }
+  if (soft > 0) {
+    const int gap =
+        2 * binary >= soft ? options_.failed_literal_gap_when_binary : options_.failed_literal_gap;
+    probing_gap_ = Cost{static_cast<unsigned>(gap)} * (total_weight / soft);
   }
 }
 
@@ -140,11 +151,7 @@ Bounding Search::bound_once(std::vector<Lit>& fixed) {
   finder_.start();
   finder_.release_broken();
   Bounding bounding = add_unit_subsets() ? Bounding::settled : Bounding::cut;
-  if (bounding == Bounding::settled && options_.failed_literals &&
-      (options_.failed_literal_gap == 0 || depth_ < options_.failed_literal_depth ||
-       reaches_upper_bound(Cost{static_cast<unsigned>(options_.failed_literal_gap)} * lightest_weight_))) {
-    bounding = add_failed_literal_subsets(fixed);
-  }
+  if (bounding == Bounding::settled && worth_probing()) bounding = add_failed_literal_subsets(fixed);
   if (bounding == Bounding::settled) add_unit_fixings(fixed);
   node_bound_ = cost_ + finder_.kept_weight();
   if (!options_.keep_subsets) finder_.undo_to(mark);
@@ -199,12 +206,47 @@ bool Search::add_unit_subsets() {
   return false;
 }
 
-// Probes both signs of every variable on top of the units' consequences.
+bool Search::worth_probing() const {
+  if (!options_.failed_literals) return false;
+  return options_.failed_literal_gap == 0 || depth_ < options_.failed_literal_depth ||
+         reaches_upper_bound(probing_gap_);
+}
+
+// Every variable near the root; deeper, those with the most short clauses in both signs, where a probe
+// is likeliest to fail (binary clauses count four times a three-literal one).
+void Search::choose_variables_to_probe() {
+  to_probe_.clear();
+  if (depth_ < options_.failed_literal_depth) {
+    for (int var = 0; var < formula_.num_vars(); ++var) to_probe_.push_back(var);
+    return;
+  }
+  probe_scores_.clear();
+  for (int var = 0; var < formula_.num_vars(); ++var) {
+    if (formula_.value(var) != Value::unassigned) continue;
+    int count[2] = {0, 0};
+    for (int sign = 0; sign < 2; ++sign) {
+      for (const int c : formula_.occurrences(positive_lit(var) + sign)) {
+        if (formula_.true_count(c) > 0 || finder_.usable(c) == 0) continue;
+        const int free = formula_.free_count(c);
+        count[sign] += free == 2 ? 4 : free == 3 ? 1 : 0;
+      }
+    }
+    probe_scores_.push_back({-(count[0] * count[1] * 16 + count[0] + count[1]), var});
+  }
+  const std::size_t chosen = std::min(probe_scores_.size(), options_.probes_beyond_depth);
+  std::partial_sort(probe_scores_.begin(), probe_scores_.begin() + static_cast<std::ptrdiff_t>(chosen),
+                    probe_scores_.end());
+  for (std::size_t i = 0; i < chosen; ++i) to_probe_.push_back(probe_scores_[i].second);
+}
+
+// Probes both signs of the chosen variables on top of the units' consequences.
 Bounding Search::add_failed_literal_subsets(std::vector<Lit>& fixed) {
   InconsistentSubset when_true;
   InconsistentSubset when_false;
   finder_.settle();
-  for (int var = 0; var < formula_.num_vars() && !context_.stopping(); ++var) {
+  choose_variables_to_probe();
+  for (const int var : to_probe_) {
+    if (context_.stopping()) break;
     const Lit lit = positive_lit(var);
     const bool true_fails = finder_.probe(lit, when_true);
     const bool false_fails = finder_.probe(negate(lit), when_false);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "bnb_branching.h"
@@ -38,9 +39,16 @@ struct SearchOptions {
   int max_resolved_probe_clause = 2;
   bool failed_literals = true;
   // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
-  // where the gap, upper bound - bound, is at most failed_literal_gap times the lightest weight (0: always).
+  // where the gap, upper bound - bound, is at most failed_literal_gap times the mean soft weight (0:
+  // always). Probes fail far more often when most clauses are binary, so the gap allowed is then wider:
+  // random Max-2-SAT (160 variables) took 6.8 s instead of 9.9 s with 16 (and 25 probes, below), the
+  // max-cut mc-s2v200c1200-1 5.6 s instead of 12.9 s, while Max-3-SAT s3v70c800-1 took 23 s instead of 17 s.
   int failed_literal_gap = 4;
+  int failed_literal_gap_when_binary = 16;
   std::size_t failed_literal_depth = 8;
+  // Beyond that depth only this many variables are probed, those occurring most in both signs in short
+  // clauses: the same Max-2-SAT instance took 13 s when probing all (29k nodes instead of 33k).
+  std::size_t probes_beyond_depth = 25;
   // Turn refutations of a probed x into the unit {¬x} (measured with tree-shaped ones only): hamming6-4 took
   // 0.16 s instead of 4.4 s, brock200_4 4.0 s instead of 2.2 s, the rest within noise.
   bool resolve_failed_literals = true;
@@ -85,6 +93,8 @@ class Search {
   void resolve_complementary_units();
   bool add_unit_subsets();
   Bounding add_failed_literal_subsets(std::vector<Lit>& fixed);
+  bool worth_probing() const;
+  void choose_variables_to_probe();
   bool resolve_probe(Lit probed, const InconsistentSubset& subset);
   void add_unit_fixings(std::vector<Lit>& fixed);
   void undo_to(const Frame& frame);
@@ -102,9 +112,11 @@ class Search {
   Cost upper_bound_ = kInfiniteCost;  // the incumbent's cost
   Cost node_bound_ = 0;               // cost + lower bound of the last bounded node
   std::size_t depth_ = 0;             // decisions above the current node
-  Weight lightest_weight_ = kHard;    // of the soft clauses
+  Cost probing_gap_ = 0;              // see SearchOptions::failed_literal_gap
   bool inconsistent_ = false;         // a leaf's cost disagreed with the checker: no proof
   std::vector<int> unit_queue_;
+  std::vector<int> to_probe_;  // scratch of add_failed_literal_subsets
+  std::vector<std::pair<int, int>> probe_scores_;
   std::vector<int> unit_of_;  // per literal: a unit clause of it, -1 (scratch of resolve_complementary_units)
   SearchStatistics statistics_;
 };

@@ -148,6 +148,7 @@ const Variant kVariants[] = {
     {"large_compensation", {.max_resolved_clause = 6, .resolve_failed_literals = true}},
     {"no_failed_literals", {.failed_literals = false}},
     {"probing_everywhere", {.failed_literal_gap = 0}},
+    {"few_probes", {.failed_literal_gap = 0, .failed_literal_depth = 1, .probes_beyond_depth = 2}},
     {"kept_subsets", {.resolve_failed_literals = true, .keep_subsets = true}},
 };
 
