@@ -31,7 +31,7 @@ Search::Search(SearchContext& context, SearchOptions options)
   }
 }
 
-EngineResult Search::run() {
+EngineResult Search::run(std::span<const Lit> assumptions) {
   if (context_.incumbent.has_model()) upper_bound_ = context_.incumbent.cost();
   cost_ = formula_.constant_cost();
   if (formula_.has_empty_hard_clause()) return finish_exhausted();
@@ -42,6 +42,9 @@ EngineResult Search::run() {
   // Every model's mirror image costs the same, so the search may keep to those where this variable is true.
   if (alive && mirror_var >= 0 && formula_.value(mirror_var) == Value::unassigned) {
     alive = assign_and_propagate(positive_lit(mirror_var));
+  }
+  for (const Lit lit : assumptions) {
+    if (alive) alive = assign_and_propagate(lit);
   }
   bool at_root = true;
   while (true) {

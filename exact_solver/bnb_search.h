@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,9 @@ enum class Bounding { cut, settled, again };
 class Search {
  public:
   Search(SearchContext& context, SearchOptions options = {});
-  EngineResult run();
+  // Searches the whole tree, or only the part where the `assumptions` hold (a cube: the search is then
+  // exhaustive for that part alone, and so is what it returns).
+  EngineResult run(std::span<const Lit> assumptions = {});
   const SearchStatistics& statistics() const { return statistics_; }
 
  private:

@@ -1,11 +1,24 @@
+#include <algorithm>
+#include <thread>
+
+#include "bnb_parallel.h"
 #include "bnb_search.h"
 #include "engines.h"
 
 namespace molvane {
 
+namespace {
+
+// Five variables make 32 cubes: enough for two to four workers to end close together.
+constexpr int kCubeVariables = 5;
+constexpr unsigned kMaxWorkers = 4;
+
+}  // namespace
+
 EngineResult solve_branch_and_bound(SearchContext& context) {
-  bnb::Search search(context);
-  return search.run();
+  const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  if (workers < 2) return bnb::Search(context).run();
+  return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers);
 }
 
 }  // namespace molvane

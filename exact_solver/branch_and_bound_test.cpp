@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bnb_parallel.h"
 #include "bnb_resolution.h"
 #include "bnb_search.h"
 #include "bnb_subsets.h"
@@ -185,6 +186,46 @@ TEST_P(SearchVariantTest, FindsTheBruteForceOptimum) {
 INSTANTIATE_TEST_SUITE_P(Bounding, SearchVariantTest, ::testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Cubes searched by several threads: every cube must be exhausted before an optimum is claimed, and models
+// found in one cube reach the shared incumbent. More cube variables than some instances have, and more
+// threads than cubes, on purpose.
+TEST(SearchCubes, FindTheBruteForceOptimum) {
+  const std::atomic<bool> never_stop{false};
+  const testing::RandomInstanceShape shape{
+      .max_vars = 12, .weighted = true, .huge_weights = false, .with_hard = true};
+  for (int seed = 0; seed < 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const maxsat::Instance instance = seed % 3 == 0 ? testing::random_mirrored(8300 + seed, 12)
+                                                    : testing::random_instance(8300 + seed, shape);
+    const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    const EngineResult result = search_cubes(context, make_cubes(instance, seed % 5), 1 + seed % 4);
+    if (!best) {
+      EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
+      continue;
+    }
+    ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
+    EXPECT_TRUE(testing::check_model(instance, incumbent.model()).cost == best->optimum);
+    EXPECT_TRUE(context.lower_bound == best->optimum);
+  }
+}
+
+TEST(SearchCubes, CoverEverySignCombinationOnce) {
+  maxsat::Instance instance;
+  for (int v = 1; v <= 6; ++v) instance.add_clause(std::vector<int>{v, v % 6 + 1}, 1);
+  const std::vector<std::vector<Lit>> cubes = make_cubes(instance, 3);
+  ASSERT_EQ(cubes.size(), 8u);
+  std::vector<std::vector<Lit>> sorted = cubes;
+  for (std::vector<Lit>& cube : sorted) std::sort(cube.begin(), cube.end());
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (const std::vector<Lit>& cube : cubes) {
+    ASSERT_EQ(cube.size(), 3u);
+    for (std::size_t i = 0; i < cube.size(); ++i) EXPECT_EQ(var_of(cube[i]), var_of(cubes[0][i]));
+  }
+}
+
 constexpr maxsat::Weight kTop = maxsat::kMaxSoftWeight;
 
 struct Pattern {
@@ -239,6 +280,8 @@ TEST(SearchStop, ReturnsInterruptedWithoutClaim) {
   Incumbent incumbent(instance);
   SearchContext context(instance, incumbent, stop);
   EXPECT_EQ(Search(context).run(), EngineResult::interrupted);
+  EXPECT_EQ(search_cubes(context, make_cubes(instance, 4), 2), EngineResult::interrupted);
+  EXPECT_TRUE(context.lower_bound == 0);
 }
 
 }  // namespace

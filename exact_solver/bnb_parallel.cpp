@@ -1,0 +1,105 @@
+#include "bnb_parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "bnb_branching.h"
+#include "bnb_symmetry.h"
+
+namespace molvane::bnb {
+
+std::vector<std::vector<Lit>> make_cubes(const maxsat::Instance& instance, int variables) {
+  Formula formula(instance);
+  const int mirror_var = mirror_fixable_variable(formula);
+  if (mirror_var >= 0) formula.set_true(positive_lit(mirror_var));
+  BranchingHeuristic heuristic(formula);
+  std::vector<Lit> chosen;
+  while (static_cast<int>(chosen.size()) < variables) {
+    const Lit lit = heuristic.choose();
+    if (lit < 0) break;
+    chosen.push_back(lit);
+    formula.set_true(lit);
+  }
+  std::vector<std::vector<Lit>> cubes;
+  for (unsigned signs = 0; signs < (1u << chosen.size()); ++signs) {
+    std::vector<Lit>& cube = cubes.emplace_back();
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+      cube.push_back((signs >> i) & 1u ? negate(chosen[i]) : chosen[i]);
+  }
+  return cubes;
+}
+
+namespace {
+
+// What the workers share; every access to `best` goes through `lock`.
+struct SharedSearch {
+  SharedSearch(SearchContext& whole, const std::vector<std::vector<Lit>>& all_cubes,
+               SearchOptions search_options)
+      : context(whole), cubes(all_cubes), options(search_options) {}
+
+  SearchContext& context;
+  const std::vector<std::vector<Lit>>& cubes;
+  SearchOptions options;
+  std::mutex lock;
+  std::atomic<std::size_t> next_cube{0};
+  std::atomic<bool> abandoned{false};  // a cube was interrupted or gave up: the others need not finish
+  EngineResult failure_result = EngineResult::optimum_proved;
+  std::string failure;
+};
+
+// Searches one cube; false when the whole search must stop.
+bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
+  Incumbent& best = shared.context.incumbent;
+  Incumbent local(shared.context.instance);
+  {
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    if (best.has_model()) local.offer(best.model());
+  }
+  local.on_improvement = [&shared, &best, &local](Cost) {
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    best.offer(local.model());
+  };
+  SearchContext context(shared.context.instance, local, shared.context.stop_requested);
+  Search search(context, shared.options);
+  const EngineResult result = search.run(cube);
+  if (result == EngineResult::optimum_proved || result == EngineResult::hard_unsatisfiable) return true;
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  if (shared.failure_result != EngineResult::gave_up) shared.failure_result = result;
+  if (!context.failure.empty()) shared.failure = context.failure;
+  return false;
+}
+
+void work(SharedSearch& shared) {
+  while (!shared.abandoned.load()) {
+    const std::size_t index = shared.next_cube.fetch_add(1);
+    if (index >= shared.cubes.size()) return;
+    if (!search_cube(shared, shared.cubes[index])) shared.abandoned.store(true);
+  }
+}
+
+}  // namespace
+
+EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<Lit>>& cubes,
+                          unsigned workers, SearchOptions options) {
+  // The first levels of each cube stand for levels below the cube's own variables.
+  const std::size_t cube_depth = cubes.empty() ? 0 : cubes.front().size();
+  options.failed_literal_depth -= std::min(options.failed_literal_depth, cube_depth);
+  SharedSearch shared(context, cubes, options);
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
+  work(shared);
+  for (std::thread& thread : threads) thread.join();
+
+  if (shared.abandoned.load()) {
+    if (!shared.failure.empty()) context.failure = shared.failure;
+    return shared.failure_result;
+  }
+  // Every cube is exhausted: nothing beats the incumbent anywhere.
+  if (!context.incumbent.has_model()) return EngineResult::hard_unsatisfiable;
+  context.raise_lower_bound(context.incumbent.cost());
+  return EngineResult::optimum_proved;
+}
+
+}  // namespace molvane::bnb

@@ -1,0 +1,24 @@
+// Branch and bound on several cores. The tree is cut into cubes, the sign combinations of the first few
+// variables the branching heuristic would pick, and worker threads take cubes from a shared counter. Each
+// cube is searched by a Search of its own over its own copy of the formula, with a private incumbent that
+// starts from the shared best model and passes every improvement on to it under a lock. The shared lower
+// bound is raised only once every cube is exhausted: a cube's bound says nothing about the others.
+#pragma once
+
+#include <vector>
+
+#include "bnb_formula.h"
+#include "bnb_search.h"
+#include "search_context.h"
+
+namespace molvane::bnb {
+
+// The cubes over at most `variables` branching variables (2^n cubes for the n found; one empty cube when
+// none). A variable fixed by mirror symmetry is never among them: every cube's search fixes it itself.
+std::vector<std::vector<Lit>> make_cubes(const maxsat::Instance& instance, int variables);
+
+// Searches the cubes with `workers` threads; the same answers and guarantees as Search::run.
+EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<Lit>>& cubes,
+                          unsigned workers, SearchOptions options = {});
+
+}  // namespace molvane::bnb
