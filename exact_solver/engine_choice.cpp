@@ -18,7 +18,9 @@
 // weighted with at least 2 soft clauses per variable (wins: 5 to 15; losses: 1.3 and below) and a weight
 // spread of at most 1000 (wins up to 140). The run file's cost, as an estimate of the optimum, did not
 // separate the data: nv30/k3 with cost 9 went to branch and bound in 0.0 s against 9.8 s, spot5_wt-54 with
-// cost 37 the other way, so it is not part of the rule.
+// cost 37 the other way, so it is not part of the rule. (These figures predate backward resolution, mirror
+// symmetry and cubes on several cores, which made branch and bound faster on the same instances: 46 of the
+// 54 are now proved within 30 s, and none of the industrial ones moved to it.)
 #include "engine_choice.h"
 
 #include <algorithm>
