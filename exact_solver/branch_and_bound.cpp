@@ -16,7 +16,8 @@ constexpr unsigned kMaxWorkers = 4;
 }  // namespace
 
 EngineResult solve_branch_and_bound(SearchContext& context) {
-  const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  const unsigned workers =
+      context.threads > 0 ? context.threads : std::min(std::thread::hardware_concurrency(), kMaxWorkers);
   if (workers < 2) return bnb::Search(context).run();
   return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -80,6 +81,9 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   Incumbent incumbent(instance);
   if (line.run_file_path) progress.comment(offer_run_file_model(*line.run_file_path, instance, incumbent));
   SearchContext context{instance, incumbent, stop_requested};
+  std::string threads_warning;
+  context.threads = thread_limit_from(std::getenv(kThreadsVariable), threads_warning);
+  if (!threads_warning.empty()) progress.comment(threads_warning);
   incumbent.on_improvement = [&](Cost cost) { progress.improved(cost); };
   context.on_bounds = [&](Cost lower, Cost) {
     progress.bounds(lower, incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt);

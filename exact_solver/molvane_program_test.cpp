@@ -15,8 +15,10 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
+#include "command_line.h"
 #include "maxsat_core/reader.h"
 #include "test_support.h"
 
@@ -273,6 +275,23 @@ TEST(MolvaneCommandLine, MissingRunFileIsNoHeadStart) {
   const ProgramRun run = run_molvane({path, scratch_path("no_such_run_file")});
   EXPECT_EQ(run.exit_code, 30);
   EXPECT_EQ(lines_starting(run, 'o').back(), "o 5");
+}
+
+// MOLVANE_THREADS caps branch and bound's threads; a value that is no count is named in a `c` line and
+// the default used. Every setting proves the same optimum.
+TEST(MolvaneThreads, EnvironmentCapsTheThreads) {
+  const std::string path = write_file("threads.wcnf", kWeightedModern);
+  for (const char* value : {"1", "3", "zero", "0", "300"}) {
+    SCOPED_TRACE(value);
+    setenv(kThreadsVariable, value, 1);
+    const ProgramRun run = run_molvane({path, "--engine=branch-and-bound"});
+    unsetenv(kThreadsVariable);
+    EXPECT_EQ(run.exit_code, 30);
+    EXPECT_EQ(lines_starting(run, 'o').back(), "o 5");
+    const bool warned = run.out.find("is not a thread count") != std::string::npos;
+    EXPECT_EQ(warned, std::string_view(value) == "zero" || std::string_view(value) == "0" ||
+                          std::string_view(value) == "300");
+  }
 }
 
 // Random instances through the whole program, in both formats, against the brute-force optimum.

@@ -52,7 +52,8 @@ struct SearchContext {
   const std::atomic<bool>& stop_requested;  // set by SIGINT / SIGTERM: return as soon as possible
   Cost lower_bound = 0;                     // proven: no model costs less
   std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
-  std::string failure;  // set with gave_up when an internal check failed: what went wrong, for a `c` line
+  unsigned threads = 0;  // branch and bound's worker threads; 0: one per core, at most four
+  std::string failure;   // set with gave_up when an internal check failed: what went wrong, for a `c` line
 
   // Raises the lower bound (never lowers it) and reports the bounds.
   void raise_lower_bound(Cost bound);
