@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bnb_parallel.h"
@@ -137,6 +138,23 @@ TEST(FormulaUnitCandidates, HoldEveryUnitClauseThroughAssignAndUndo) {
   }
 }
 
+// Runs `solve` from scratch and checks its answer against the brute-force optimum.
+void expect_brute_force_answer(const maxsat::Instance& instance,
+                               const std::function<EngineResult(SearchContext&)>& solve) {
+  const std::atomic<bool> never_stop{false};
+  const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+  Incumbent incumbent(instance);
+  SearchContext context(instance, incumbent, never_stop);
+  const EngineResult result = solve(context);
+  if (!best) {
+    EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
+    return;
+  }
+  ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
+  EXPECT_TRUE(testing::check_model(instance, incumbent.model()).cost == best->optimum);
+  EXPECT_TRUE(context.lower_bound == best->optimum);
+}
+
 struct Variant {
   const char* name;
   SearchOptions options;
@@ -157,7 +175,6 @@ class SearchVariantTest : public ::testing::TestWithParam<Variant> {};
 
 // The default variant also runs in the engine differential test; the others only here.
 TEST_P(SearchVariantTest, FindsTheBruteForceOptimum) {
-  const std::atomic<bool> never_stop{false};
   const testing::RandomInstanceShape shapes[] = {
       {.max_vars = 12, .weighted = false, .huge_weights = false, .with_hard = false},
       {.max_vars = 12, .weighted = true, .huge_weights = false, .with_hard = true},
@@ -167,18 +184,8 @@ TEST_P(SearchVariantTest, FindsTheBruteForceOptimum) {
     for (int seed = 0; seed < 40; ++seed) {
       SCOPED_TRACE("shape " + std::to_string(shape) + ", seed " + std::to_string(seed));
       const maxsat::Instance instance = testing::random_instance(7000 + 100 * shape + seed, shapes[shape]);
-      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
-      Incumbent incumbent(instance);
-      SearchContext context(instance, incumbent, never_stop);
-      Search search(context, GetParam().options);
-      const EngineResult result = search.run();
-      if (!best) {
-        EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
-        continue;
-      }
-      ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
-      EXPECT_TRUE(testing::check_model(instance, incumbent.model()).cost == best->optimum);
-      EXPECT_TRUE(context.lower_bound == best->optimum);
+      expect_brute_force_answer(
+          instance, [](SearchContext& context) { return Search(context, GetParam().options).run(); });
     }
   }
 }
@@ -190,24 +197,15 @@ INSTANTIATE_TEST_SUITE_P(Bounding, SearchVariantTest, ::testing::ValuesIn(kVaria
 // found in one cube reach the shared incumbent. More cube variables than some instances have, and more
 // threads than cubes, on purpose.
 TEST(SearchCubes, FindTheBruteForceOptimum) {
-  const std::atomic<bool> never_stop{false};
   const testing::RandomInstanceShape shape{
       .max_vars = 12, .weighted = true, .huge_weights = false, .with_hard = true};
   for (int seed = 0; seed < 60; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const maxsat::Instance instance = seed % 3 == 0 ? testing::random_mirrored(8300 + seed, 12)
                                                     : testing::random_instance(8300 + seed, shape);
-    const std::optional<testing::BruteForce> best = testing::brute_force(instance);
-    Incumbent incumbent(instance);
-    SearchContext context(instance, incumbent, never_stop);
-    const EngineResult result = search_cubes(context, make_cubes(instance, seed % 5), 1 + seed % 4);
-    if (!best) {
-      EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
-      continue;
-    }
-    ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
-    EXPECT_TRUE(testing::check_model(instance, incumbent.model()).cost == best->optimum);
-    EXPECT_TRUE(context.lower_bound == best->optimum);
+    expect_brute_force_answer(instance, [&instance, seed](SearchContext& context) {
+      return search_cubes(context, make_cubes(instance, seed % 5), 1 + static_cast<unsigned>(seed % 4));
+    });
   }
 }
 
