@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "bnb_branching.h"
@@ -49,6 +52,13 @@ struct SharedSearch {
   std::string failure;
 };
 
+void record_failure(SharedSearch& shared, EngineResult result, const std::string& failure) {
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  if (shared.failure_result != EngineResult::gave_up) shared.failure_result = result;
+  if (!failure.empty()) shared.failure = failure;
+  shared.abandoned.store(true);
+}
+
 // Searches one cube; false when the whole search must stop.
 bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
   Incumbent& best = shared.context.incumbent;
@@ -65,17 +75,20 @@ bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
   Search search(context, shared.options);
   const EngineResult result = search.run(cube);
   if (result == EngineResult::optimum_proved || result == EngineResult::hard_unsatisfiable) return true;
-  const std::lock_guard<std::mutex> guard(shared.lock);
-  if (shared.failure_result != EngineResult::gave_up) shared.failure_result = result;
-  if (!context.failure.empty()) shared.failure = context.failure;
+  record_failure(shared, result, context.failure);
   return false;
 }
 
+// A worker's loop. An exception (out of memory) ends the whole search without a claim instead of the
+// process: the program still prints the best model it has.
 void work(SharedSearch& shared) {
-  while (!shared.abandoned.load()) {
-    const std::size_t index = shared.next_cube.fetch_add(1);
-    if (index >= shared.cubes.size()) return;
-    if (!search_cube(shared, shared.cubes[index])) shared.abandoned.store(true);
+  try {
+    while (!shared.abandoned.load()) {
+      const std::size_t index = shared.next_cube.fetch_add(1);
+      if (index >= shared.cubes.size() || !search_cube(shared, shared.cubes[index])) return;
+    }
+  } catch (const std::exception& error) {
+    record_failure(shared, EngineResult::gave_up, std::string("branch and bound stopped: ") + error.what());
   }
 }
 
@@ -88,7 +101,11 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   options.failed_literal_depth -= std::min(options.failed_literal_depth, cube_depth);
   SharedSearch shared(context, cubes, options);
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
+  try {
+    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one share the cubes.
+  }
   work(shared);
   for (std::thread& thread : threads) thread.join();
 
