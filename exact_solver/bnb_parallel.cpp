@@ -99,6 +99,11 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   // The first levels of each cube stand for levels below the cube's own variables.
   const std::size_t cube_depth = cubes.empty() ? 0 : cubes.front().size();
   options.failed_literal_depth -= std::min(options.failed_literal_depth, cube_depth);
+  // A bound on the whole tree first: it shows in the progress lines, and it stands if the search is stopped.
+  if (!context.stopping()) {
+    const Cost root_bound = Search(context, options).bound_root();
+    if (root_bound != kInfiniteCost) context.raise_lower_bound(root_bound);
+  }
   SharedSearch shared(context, cubes, options);
   std::vector<std::thread> threads;
   try {

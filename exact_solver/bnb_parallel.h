@@ -2,7 +2,7 @@
 // variables the branching heuristic would pick, and worker threads take cubes from a shared counter. Each
 // cube is searched by a Search of its own over its own copy of the formula, with a private incumbent that
 // starts from the shared best model and passes every improvement on to it under a lock. The shared lower
-// bound is raised only once every cube is exhausted: a cube's bound says nothing about the others.
+// bound is the root's bound until every cube is exhausted: a cube's bound says nothing about the others.
 #pragma once
 
 #include <vector>

@@ -31,12 +31,12 @@ Search::Search(SearchContext& context, SearchOptions options)
   }
 }
 
-EngineResult Search::run(std::span<const Lit> assumptions) {
+// The root: the incumbent's cost as the upper bound, propagation, the mirror fix and the assumptions. False
+// when nothing below it can beat the incumbent.
+bool Search::start(std::span<const Lit> assumptions) {
   if (context_.incumbent.has_model()) upper_bound_ = context_.incumbent.cost();
   cost_ = formula_.constant_cost();
-  if (formula_.has_empty_hard_clause()) return finish_exhausted();
-
-  std::vector<Frame> frames;
+  if (formula_.has_empty_hard_clause()) return false;
   const int mirror_var = mirror_fixable_variable(formula_);
   bool alive = propagate_root();
   // Every model's mirror image costs the same, so the search may keep to those where this variable is true.
@@ -46,6 +46,18 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
   for (const Lit lit : assumptions) {
     if (alive) alive = assign_and_propagate(lit);
   }
+  return alive;
+}
+
+Cost Search::bound_root() {
+  if (!start({})) return upper_bound_;
+  ++statistics_.nodes;
+  return bound_node() ? std::min(node_bound_, upper_bound_) : upper_bound_;
+}
+
+EngineResult Search::run(std::span<const Lit> assumptions) {
+  std::vector<Frame> frames;
+  bool alive = start(assumptions);
   bool at_root = true;
   while (true) {
     if (context_.stopping()) return EngineResult::interrupted;

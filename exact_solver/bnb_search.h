@@ -77,6 +77,9 @@ class Search {
   // Searches the whole tree, or only the part where the `assumptions` hold (a cube: the search is then
   // exhaustive for that part alone, and so is what it returns).
   EngineResult run(std::span<const Lit> assumptions = {});
+  // Only bounds the root, for a lower bound on the whole tree before it is searched in parts: the bound,
+  // or the upper bound when the root is cut (kInfiniteCost without an incumbent). Use instead of run().
+  Cost bound_root();
   const SearchStatistics& statistics() const { return statistics_; }
 
  private:
@@ -88,6 +91,7 @@ class Search {
     Cost cost_mark;
   };
 
+  bool start(std::span<const Lit> assumptions);
   bool propagate_root();
   bool assign_and_propagate(Lit lit);
   bool acts_as_hard(int clause) const;
