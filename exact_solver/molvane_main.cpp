@@ -33,8 +33,11 @@ int fail_on_input(const std::string& message, const char* hint = nullptr) {
 std::string summary(const Instance& instance) {
   std::size_t hard = 0;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) hard += instance.is_hard(i);
-  return "molvane: " + std::to_string(instance.num_vars) + " variables, " + std::to_string(hard) +
-         " hard and " + std::to_string(instance.num_clauses() - hard) + " soft clauses";
+  const std::string indices =
+      instance.renumbered() ? " (indices up to " + std::to_string(instance.model_width()) + ")" : "";
+  return "molvane: " + std::to_string(instance.num_vars) + " variables" + indices + ", " +
+         std::to_string(hard) + " hard and " + std::to_string(instance.num_clauses() - hard) +
+         " soft clauses";
 }
 
 // The answer the engine's result allows. An engine claim that the checks below contradict is reported as
@@ -102,9 +105,8 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
       incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
   progress.bounds(context.lower_bound, upper, true);
   const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;
-  const std::string answer = maxsat::final_answer(instance, status, with_model ? &incumbent.model() : nullptr,
-                                                  with_model ? incumbent.cost() : 0);
-  maxsat::write_fully(STDOUT_FILENO, answer);
+  maxsat::write_final_answer(STDOUT_FILENO, instance, status, with_model ? &incumbent.model() : nullptr,
+                             with_model ? incumbent.cost() : 0);
   return maxsat::exit_code(status);
 }
 

@@ -144,10 +144,13 @@ std::optional<maxsat::Cost> expect_sound_answer(const ProgramRun& run, const max
   const std::vector<std::string> values = lines_starting(run, 'v');
   if (values.empty()) return std::nullopt;
   EXPECT_EQ(values.size(), 1u);
-  const std::optional<maxsat::Assignment> model = testing::parse_v_line(values.back(), instance.num_vars);
+  // The v line speaks the file's numbering: every index up to the model width.
+  const std::optional<maxsat::Assignment> model =
+      testing::parse_v_line(values.back(), instance.model_width());
   EXPECT_TRUE(model) << values.back();
   if (!model) return std::nullopt;
-  const testing::Check check = testing::check_model(instance, *model);
+  const testing::Check check =
+      testing::check_model(instance, maxsat::from_original_numbering(instance, *model));
   EXPECT_TRUE(check.hard_satisfied);
   const std::vector<std::string> costs = lines_starting(run, 'o');
   EXPECT_FALSE(costs.empty());

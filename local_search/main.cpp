@@ -89,12 +89,12 @@ int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& se
     const maxsat::Assignment& model = search.best_model();
     const maxsat::Evaluation check = maxsat::evaluate(instance, model);
     if (check.hard_satisfied) {
-      print(maxsat::final_answer(instance, maxsat::Status::satisfiable, &model, check.cost));
+      maxsat::write_final_answer(STDOUT_FILENO, instance, maxsat::Status::satisfiable, &model, check.cost);
       return maxsat::exit_code(maxsat::Status::satisfiable);
     }
     std::fputs("TRUVIK2014: internal error: the best model violates a hard clause; not printed\n", stderr);
   }
-  print(maxsat::final_answer(instance, maxsat::Status::unknown, nullptr, 0));
+  maxsat::write_final_answer(STDOUT_FILENO, instance, maxsat::Status::unknown, nullptr, 0);
   return maxsat::exit_code(maxsat::Status::unknown);
 }
 

@@ -30,9 +30,10 @@ TEST(AnswerWriter, StatusLinesAndExitCodes) {
 TEST(AnswerWriter, ModelLineMatchesTheInputFormat) {
   const Instance classic = parse_instance("p wcnf 4 1 5\n5 1 2 0\n", "c");
   const Instance modern = parse_instance("h 1 2 0\n1 -4 0\n", "m");
-  const Assignment model = {0, 1, 0, 0, 1};
-  EXPECT_EQ(model_line(classic, model), "v 1 -2 -3 4\n");
-  EXPECT_EQ(model_line(modern, model), "v 1001\n");
+  // Both list indices 1..4: the classic one up to its declared count, the modern one up to its largest
+  // index; index 3 occurs in no clause of the modern one (variable 3 there is index 4) and is false.
+  EXPECT_EQ(model_line(classic, {0, 1, 0}), "v 1 -2 -3 -4\n");
+  EXPECT_EQ(model_line(modern, {0, 1, 0, 1}), "v 1001\n");
   EXPECT_EQ(model_line(modern, {0, 1}), "v 1000\n");  // a short model: the rest false
 }
 

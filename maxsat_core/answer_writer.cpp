@@ -43,38 +43,76 @@ std::string note_lines(const Instance& instance) {
   return text;
 }
 
-std::string model_line(const Instance& instance, const Assignment& model) {
-  const auto n = static_cast<std::size_t>(instance.num_vars);
-  // Entries beyond a short model are written as false.
-  const auto value = [&](std::size_t v) { return v < model.size() && model[v] != 0; };
-  std::string line = "v ";
-  if (instance.format == Format::modern) {
-    line.resize(2 + n);
-    for (std::size_t v = 1; v <= n; ++v) line[1 + v] = value(v) ? '1' : '0';
-  } else {
-    line.reserve(2 + n * 8);
-    char digits[16];
-    for (std::size_t v = 1; v <= n; ++v) {
-      if (v > 1) line += ' ';
-      if (!value(v)) line += '-';
-      const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-      line.append(digits, end);
+namespace {
+
+using Sink = std::function<void(std::string_view)>;
+
+// Formats the model line into a buffer that goes to `out` each time it fills.
+void emit_model_line(const Instance& instance, const Assignment& model, const Sink& out) {
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string buffer = "v ";
+  buffer.reserve(kPiece + 32);
+  const auto flush_if_full = [&] {
+    if (buffer.size() < kPiece) return;
+    out(buffer);
+    buffer.clear();
+  };
+  const int width = instance.model_width();
+  int var = 1;  // the next variable in the instance's numbering; indices between them occur nowhere
+  const auto value_at = [&](int index) {
+    if (var > instance.num_vars || instance.original_variable(var) != index) return false;
+    const auto v = static_cast<std::size_t>(var++);
+    return v < model.size() && model[v] != 0;
+  };
+  const bool modern = instance.format == Format::modern;
+  char digits[16];
+  for (int index = 1; index <= width; ++index) {
+    const bool value = value_at(index);
+    if (modern) {
+      buffer += value ? '1' : '0';
+    } else {
+      if (index > 1) buffer += ' ';
+      if (!value) buffer += '-';
+      buffer.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
     }
+    flush_if_full();
   }
-  line += '\n';
+  buffer += '\n';
+  out(buffer);
+}
+
+void emit_final_answer(const Instance& instance, Status status, const Assignment* model, Cost cost,
+                       const Sink& out) {
+  // A model goes with a found solution only: never with UNSATISFIABLE or UNKNOWN.
+  const bool with_model = model != nullptr && (status == Status::optimum || status == Status::satisfiable);
+  std::string head = with_model ? cost_line(cost) : std::string();
+  head += "s ";
+  head += status_text(status);
+  head += '\n';
+  out(head);
+  if (with_model) emit_model_line(instance, *model, out);
+}
+
+}  // namespace
+
+std::string model_line(const Instance& instance, const Assignment& model) {
+  std::string line;
+  emit_model_line(instance, model, [&](std::string_view piece) { line += piece; });
   return line;
 }
 
 std::string final_answer(const Instance& instance, Status status, const Assignment* model, Cost cost) {
   std::string text;
-  // A model goes with a found solution only: never with UNSATISFIABLE or UNKNOWN.
-  const bool with_model = model != nullptr && (status == Status::optimum || status == Status::satisfiable);
-  if (with_model) text += cost_line(cost);
-  text += "s ";
-  text += status_text(status);
-  text += '\n';
-  if (with_model) text += model_line(instance, *model);
+  emit_final_answer(instance, status, model, cost, [&](std::string_view piece) { text += piece; });
   return text;
+}
+
+bool write_final_answer(int fd, const Instance& instance, Status status, const Assignment* model, Cost cost) {
+  bool ok = true;
+  emit_final_answer(instance, status, model, cost, [&](std::string_view piece) {
+    if (ok) ok = write_fully(fd, piece);
+  });
+  return ok;
 }
 
 bool write_fully(int fd, std::string_view text) {

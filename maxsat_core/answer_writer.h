@@ -2,6 +2,7 @@
 // `o COST`, one `s` line, and the `v` line (0/1 string for modern input, literal list for classic input).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +20,16 @@ int exit_code(Status status);
 
 std::string cost_line(Cost cost);                  // "o COST\n"
 std::string note_lines(const Instance& instance);  // "c NOTE\n" for each of the reader's notes
-// "v ...\n", linear time. Entries a short model lacks are written as false.
+// "v ...\n" for every index up to the instance's model width, in the file's numbering, linear time.
+// Entries a short model lacks are written as false, and so are indices that occur in no clause.
 std::string model_line(const Instance& instance, const Assignment& model);
 
-// The final answer as one string, so that it can go out in one write:
-// with a model: "o COST\ns STATUS\nv ...\n"; without: "s STATUS\n". The model is written only with
-// OPTIMUM FOUND or SATISFIABLE: an UNSATISFIABLE or UNKNOWN answer never carries one.
+// The final answer: with a model: "o COST\ns STATUS\nv ...\n"; without: "s STATUS\n". The model is written
+// only with OPTIMUM FOUND or SATISFIABLE: an UNSATISFIABLE or UNKNOWN answer never carries one.
 std::string final_answer(const Instance& instance, Status status, const Assignment* model, Cost cost);
+// The same, written to `fd` with the model line going out in pieces as it is formatted, so that the
+// model of millions of variables is never held twice. Returns false when a write fails.
+bool write_final_answer(int fd, const Instance& instance, Status status, const Assignment* model, Cost cost);
 
 // Writes all of `text` to a file descriptor, retrying on EINTR and short writes. Returns false on error.
 bool write_fully(int fd, std::string_view text);

@@ -20,6 +20,66 @@ void Instance::add_clause(std::span<const int> lits, Weight weight) {
   weights.push_back(weight);
 }
 
+int Instance::variable_of_original(int index) const {
+  if (!renumbered()) return index >= 1 && index <= num_vars ? index : 0;
+  const auto at = std::lower_bound(original_index.begin() + 1, original_index.end(), index);
+  return at != original_index.end() && *at == index ? static_cast<int>(at - original_index.begin()) : 0;
+}
+
+Assignment from_original_numbering(const Instance& instance, const Assignment& by_file_index) {
+  Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+  for (int var = 1; var <= instance.num_vars; ++var) {
+    const auto index = static_cast<std::size_t>(instance.original_variable(var));
+    model[static_cast<std::size_t>(var)] = index < by_file_index.size() ? by_file_index[index] : 0;
+  }
+  return model;
+}
+
+namespace {
+
+// The indices that occur, ascending, with 0 in front: by marking when the indices are few enough for a
+// table, else by sorting the literals' indices.
+std::vector<int> occurring_indices(const std::vector<int>& literals) {
+  int largest = 0;
+  for (int lit : literals) largest = std::max(largest, std::abs(lit));
+  std::vector<int> indices{0};
+  if (static_cast<std::size_t>(largest) <= 2 * literals.size() + 1024) {
+    std::vector<bool> occurs(static_cast<std::size_t>(largest) + 1, false);
+    for (int lit : literals) occurs[static_cast<std::size_t>(std::abs(lit))] = true;
+    for (int index = 1; index <= largest; ++index)
+      if (occurs[static_cast<std::size_t>(index)]) indices.push_back(index);
+    return indices;
+  }
+  for (int lit : literals) indices.push_back(std::abs(lit));
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  return indices;
+}
+
+}  // namespace
+
+void renumber_variables(Instance& instance, int file_width) {
+  std::vector<int> indices = occurring_indices(instance.literals);
+  const int occurring = static_cast<int>(indices.size()) - 1;
+  instance.declared_width = file_width;
+  instance.num_vars = occurring;
+  instance.original_index.clear();
+  if (occurring == 0 || indices.back() == occurring) return;  // 1..k all occur: nothing to renumber
+  const auto renumber = [&](int lit) {
+    const auto at = std::lower_bound(indices.begin() + 1, indices.end(), std::abs(lit));
+    const int var = static_cast<int>(at - indices.begin());
+    return lit < 0 ? -var : var;
+  };
+  if (static_cast<std::size_t>(indices.back()) <= 2 * instance.literals.size() + 1024) {
+    std::vector<int> var_of(static_cast<std::size_t>(indices.back()) + 1, 0);
+    for (int var = 1; var <= occurring; ++var) var_of[static_cast<std::size_t>(indices[var])] = var;
+    for (int& lit : instance.literals) lit = lit < 0 ? -var_of[-lit] : var_of[lit];
+  } else {
+    for (int& lit : instance.literals) lit = renumber(lit);
+  }
+  instance.original_index = std::move(indices);
+}
+
 std::string to_decimal(Cost cost) {
   if (cost == 0) return "0";
   char digits[40];

@@ -3,6 +3,11 @@
 // Clauses are kept back to back in one literal array (DIMACS literals: +v / -v, variables 1..num_vars),
 // so an instance costs little more than its literals. A clause is hard when its weight is kHardWeight;
 // soft weights are 1..2^63-1 (a zero-weight soft clause is dropped by the reader, with a note).
+//
+// The reader numbers the variables that occur 1..num_vars, in the order of the file's indices, so that the
+// work of solving follows the variables an instance uses rather than the largest index it names. Answers
+// speak the file's numbering: `original_index` maps back, and a model is written for every index up to
+// model_width(), those that occur in no clause as false.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +40,9 @@ struct Instance {
   std::vector<std::size_t> clause_begin{0};  // clause i is literals[clause_begin[i] .. clause_begin[i+1])
   std::vector<Weight> weights;               // per clause; kHardWeight marks a hard clause
   std::vector<std::string> notes;            // lenient readings, shown to the user as `c` lines
+  // original_index[v]: the file's index of variable v (index 0 unused). Empty when they are the same.
+  std::vector<int> original_index;
+  int declared_width = 0;  // the largest index the file names (p line or any clause, dropped ones too)
 
   std::size_t num_clauses() const { return weights.size(); }
   std::span<const int> clause(std::size_t i) const {
@@ -43,12 +51,27 @@ struct Instance {
   bool is_hard(std::size_t i) const { return weights[i] == kHardWeight; }
   Cost total_soft_weight() const;
 
+  // Indices 1..model_width() make up a model in an answer.
+  int model_width() const { return declared_width > num_vars ? declared_width : num_vars; }
+  bool renumbered() const { return !original_index.empty(); }
+  int original_variable(int var) const { return renumbered() ? original_index[var] : var; }
+  // Variable for the file's index, 0 when that index occurs in no clause. Logarithmic time.
+  int variable_of_original(int index) const;
+
   // Appends one clause; grows num_vars to cover its variables.
   void add_clause(std::span<const int> lits, Weight weight);
 };
 
 // Assignment: value[v] for v in 1..num_vars (index 0 unused), 1 = true, 0 = false.
 using Assignment = std::vector<std::uint8_t>;
+
+// An assignment in the file's numbering (value[i] for i in 1..model_width()) in the instance's own: what a
+// model read back from another program's answer becomes. Entries it lacks are false.
+Assignment from_original_numbering(const Instance& instance, const Assignment& by_file_index);
+
+// Numbers the variables that occur 1..k in the order of their indices (the reader does this once, on
+// reading); `file_width` is the largest index the file named.
+void renumber_variables(Instance& instance, int file_width);
 
 // Decimal text of a cost (no leading zeros; "0" for zero).
 std::string to_decimal(Cost cost);

@@ -417,7 +417,7 @@ Instance InstanceParser::finish() {
   if (in_clause_) fail_at(clause_line_, "clause is not closed by 0 at the end of the input");
   Instance& inst = instance_;
   inst.format = header_ == Header::none ? Format::modern : Format::classic;
-  inst.num_vars = std::max(static_cast<int>(declared_vars_), max_var_);
+  renumber_variables(inst, std::max(static_cast<int>(declared_vars_), max_var_));
   // "1 tautological clause dropped", "2 tautological clauses dropped".
   const auto note_count = [&](std::uint64_t count, const std::string& kind, const std::string& what) {
     if (count > 0)

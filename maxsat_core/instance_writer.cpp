@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace maxsat {
 namespace {
@@ -11,10 +12,11 @@ void append_number(std::string& text, std::uint64_t value) {
   text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void append_literals(std::string& text, std::span<const int> clause) {
+// In the file's numbering, so that reading the text again numbers the variables the same way.
+void append_literals(std::string& text, const Instance& instance, std::span<const int> clause) {
   for (int lit : clause) {
     if (lit < 0) text += '-';
-    append_number(text, static_cast<std::uint64_t>(lit < 0 ? -static_cast<std::int64_t>(lit) : lit));
+    append_number(text, static_cast<std::uint64_t>(instance.original_variable(std::abs(lit))));
     text += ' ';
   }
   text += "0\n";
@@ -30,7 +32,7 @@ std::string instance_text(const Instance& instance) {
   const Weight top = static_cast<Weight>(std::min<Cost>(instance.total_soft_weight() + 1, kHardWeight));
   if (!modern) {
     text += "p wcnf ";
-    append_number(text, static_cast<std::uint64_t>(instance.num_vars));
+    append_number(text, static_cast<std::uint64_t>(instance.model_width()));
     text += ' ';
     append_number(text, instance.num_clauses());
     text += ' ';
@@ -48,7 +50,7 @@ std::string instance_text(const Instance& instance) {
       append_number(text, instance.weights[i]);
     }
     text += ' ';
-    append_literals(text, instance.clause(i));
+    append_literals(text, instance, instance.clause(i));
   }
   return text;
 }

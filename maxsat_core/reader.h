@@ -6,13 +6,14 @@
 // 2^64-1) makes the clause hard; a soft weight must be at most 2^63-1.
 //
 // Read leniently, each kind noted once in Instance::notes:
-//   - clause or variable counts in the p line that disagree with the clauses (num_vars covers both);
+//   - clause or variable counts in the p line that disagree with the clauses (the model width covers both);
 //   - tautological clauses (both v and -v): dropped, hard or soft, as they always hold;
 //   - repeated literals in a clause: the repeats removed;
 //   - zero-weight soft clauses: dropped;
 //   - a line starting with `%` (old benchmark files end with "%\n0\n"): the rest of the input is ignored.
 // Kept as they are: empty soft clauses (their weight is a cost every assignment pays) and empty hard
-// clauses (the instance is unsatisfiable). Variables of dropped clauses still count in num_vars.
+// clauses (the instance is unsatisfiable). Variables of dropped clauses still count in the model width.
+// The variables that occur are numbered 1..num_vars (see Instance).
 // Errors: bad tokens (or any token over 4 MB), literals beyond kMaxVariable, negative, non-integer or too
 // large weights, `h` in a file with a p line, a p line after clauses or twice, a clause left open,
 // unreadable, damaged or truncated files.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,14 @@ struct ExpectedClause {
 
 constexpr Weight H = kHardWeight;
 
+// The clauses in the file's numbering.
 std::vector<ExpectedClause> clauses_of(const Instance& instance) {
   std::vector<ExpectedClause> clauses;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    const auto c = instance.clause(i);
-    clauses.push_back({instance.weights[i], {c.begin(), c.end()}});
+    std::vector<int> lits;
+    for (int lit : instance.clause(i))
+      lits.push_back(lit < 0 ? -instance.original_variable(-lit) : instance.original_variable(lit));
+    clauses.push_back({instance.weights[i], lits});
   }
   return clauses;
 }
@@ -39,7 +43,7 @@ struct ValidCase {
   const char* what;
   std::string text;
   Format format;
-  int num_vars;
+  int model_width;  // the declared count or the largest index
   std::vector<ExpectedClause> clauses;
   std::vector<std::string> notes;  // exact notes, in order
 };
@@ -50,7 +54,7 @@ TEST_P(ReadsValidInput, GivesTheClausesWeightsAndNotes) {
   const ValidCase& c = GetParam();
   const Instance instance = parse_instance(c.text, "in.wcnf");
   EXPECT_EQ(instance.format, c.format);
-  EXPECT_EQ(instance.num_vars, c.num_vars);
+  EXPECT_EQ(instance.model_width(), c.model_width);
   EXPECT_EQ(clauses_of(instance), c.clauses);
   EXPECT_EQ(instance.notes, c.notes);
 }
@@ -218,6 +222,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"p wcnf 1 1 5 6\n", 1, "bad p line"},
                     ErrorCase{std::string("h 1\0 0\n", 7), 1, "bad token '1?'"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+// Only the variables that occur are numbered, in the order of their indices, whether the indices are
+// few enough to mark in a table or so sparse that they are sorted; an answer still lists every index.
+TEST(ReadInstance, NumbersOnlyTheVariablesThatOccur) {
+  const struct {
+    std::string text;
+    int num_vars;
+    std::vector<int> original_index;  // empty: numbered as in the file
+    int model_width;
+  } cases[] = {
+      {"h 1 10000000 0\n1 -10000000 0\n1 -1 0\n", 2, {0, 1, 10000000}, 10000000},
+      {"p wcnf 9 2 5\n5 7 -3 0\n1 -7 0\n", 2, {0, 3, 7}, 9},
+      {"p wcnf 2147483646 1 5\n1 2147483646 0\n", 1, {0, 2147483646}, 2147483646},
+      {"1 4 0\n1 -2 0\n1 3 -1 0\n", 4, {}, 4},
+      {"1 3 -3 0\n1 2 0\n", 1, {0, 2}, 3},  // a dropped tautology still widens the answer
+  };
+  for (const auto& c : cases) {
+    const Instance instance = parse_instance(c.text, "in.wcnf");
+    EXPECT_EQ(instance.num_vars, c.num_vars) << c.text;
+    EXPECT_EQ(instance.original_index, c.original_index) << c.text;
+    EXPECT_EQ(instance.model_width(), c.model_width) << c.text;
+    for (int lit : instance.literals) EXPECT_TRUE(lit != 0 && std::abs(lit) <= c.num_vars) << c.text;
+    for (int var = 1; var <= instance.num_vars; ++var)
+      EXPECT_EQ(instance.variable_of_original(instance.original_variable(var)), var);
+  }
+}
 
 TEST(ReadInstance, UnreadableFilesAreErrorsNamingTheFile) {
   for (const std::string path : {"/nonexistent/x.wcnf", "/"}) {

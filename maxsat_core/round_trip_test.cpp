@@ -38,10 +38,12 @@ TEST(RoundTrip, BundledInstancesReadWriteReadAndAnswersReadBack) {
     EXPECT_EQ(second.format, first.format);
     // The 2022 format has no variable count: a variable seen only in a dropped clause is not written.
     if (first.format == Format::classic) {
-      EXPECT_EQ(second.num_vars, first.num_vars);
+      EXPECT_EQ(second.model_width(), first.model_width());
     } else {
-      EXPECT_LE(second.num_vars, first.num_vars);
+      EXPECT_LE(second.model_width(), first.model_width());
     }
+    EXPECT_EQ(second.num_vars, first.num_vars);
+    EXPECT_EQ(second.original_index, first.original_index);
     EXPECT_EQ(second.literals, first.literals);
     EXPECT_EQ(second.clause_begin, first.clause_begin);
     EXPECT_EQ(second.weights, first.weights);
@@ -51,9 +53,9 @@ TEST(RoundTrip, BundledInstancesReadWriteReadAndAnswersReadBack) {
     for (std::size_t v = 1; v < model.size(); ++v) model[v] = rng() & 1;
     const Evaluation evaluation = evaluate(first, model);
     const std::string answer = final_answer(first, Status::satisfiable, &model, evaluation.cost);
-    const auto read_back = parse_answer_model(answer, first.num_vars);
+    const auto read_back = parse_answer_model(answer, first.model_width());
     ASSERT_TRUE(read_back.has_value());
-    EXPECT_EQ(*read_back, model);
+    EXPECT_EQ(from_original_numbering(first, *read_back), model);
     EXPECT_TRUE(evaluate(second, model).cost == evaluation.cost);
   }
 }

@@ -38,9 +38,10 @@ void expect_valid_answer(const maxsat::Instance& instance, const std::string& ou
   }
   EXPECT_EQ(lines_starting(out, "s "), std::vector<std::string>{"s SATISFIABLE"});
   ASSERT_EQ(lines_starting(out, "v ").size(), 1u);
-  const auto model = maxsat::parse_answer_model(out, instance.num_vars);
-  ASSERT_TRUE(model.has_value());
-  const maxsat::Evaluation check = maxsat::evaluate(instance, *model);
+  const auto by_file_index = maxsat::parse_answer_model(out, instance.model_width());
+  ASSERT_TRUE(by_file_index.has_value());
+  const maxsat::Evaluation check =
+      maxsat::evaluate(instance, maxsat::from_original_numbering(instance, *by_file_index));
   EXPECT_TRUE(check.hard_satisfied);
   const auto costs = lines_starting(out, "o ");
   ASSERT_FALSE(costs.empty());

@@ -24,14 +24,14 @@ bool same(const maxsat::Instance& a, const maxsat::Instance& b) {
 
 void check_instance(const maxsat::Instance& instance) {
   if (!same(maxsat::parse_instance(maxsat::instance_text(instance), "again"), instance)) std::abort();
-  if (instance.num_vars > 1000000) return;  // a single huge literal would make the model below huge
+  if (instance.model_width() > 1000000) return;  // a single huge index would make the answer huge
   maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 1);
   model[0] = 0;  // unused entry, read back as 0
   const maxsat::Evaluation evaluation = maxsat::evaluate(instance, model);
   const std::string answer =
       maxsat::final_answer(instance, maxsat::Status::satisfiable, &model, evaluation.cost);
-  const auto read_back = maxsat::parse_answer_model(answer, instance.num_vars);
-  if (!read_back || *read_back != model) std::abort();
+  const auto read_back = maxsat::parse_answer_model(answer, instance.model_width());
+  if (!read_back || maxsat::from_original_numbering(instance, *read_back) != model) std::abort();
 }
 
 // Plain text read in chunks of at most 8 bytes must give what it gives read whole, except that a token
