@@ -24,6 +24,7 @@ Search::Search(SearchContext& context, SearchOptions options)
     ++soft;
     if (formula_.literals(c).size() == 2) ++binary;
   }
+  no_model_bound_ = formula_.constant_cost() + total_weight + 1;
   if (soft > 0) {
     const int gap =
         2 * binary >= soft ? options_.failed_literal_gap_when_binary : options_.failed_literal_gap;
@@ -34,7 +35,7 @@ Search::Search(SearchContext& context, SearchOptions options)
 // The root: the incumbent's cost as the upper bound, propagation, the mirror fix and the assumptions. False
 // when nothing below it can beat the incumbent.
 bool Search::start(std::span<const Lit> assumptions) {
-  if (context_.incumbent.has_model()) upper_bound_ = context_.incumbent.cost();
+  upper_bound_ = context_.incumbent.has_model() ? context_.incumbent.cost() : no_model_bound_;
   cost_ = formula_.constant_cost();
   if (formula_.has_empty_hard_clause()) return false;
   const int mirror_var = mirror_fixable_variable(formula_);
@@ -50,9 +51,12 @@ bool Search::start(std::span<const Lit> assumptions) {
 }
 
 Cost Search::bound_root() {
-  if (!start({})) return upper_bound_;
-  ++statistics_.nodes;
-  return bound_node() ? std::min(node_bound_, upper_bound_) : upper_bound_;
+  Cost bound = upper_bound_;
+  if (start({})) {
+    ++statistics_.nodes;
+    if (bound_node()) bound = std::min(node_bound_, upper_bound_);
+  }
+  return bound >= no_model_bound_ ? kInfiniteCost : bound;
 }
 
 EngineResult Search::run(std::span<const Lit> assumptions) {
@@ -65,7 +69,8 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
       ++statistics_.nodes;
       depth_ = frames.size();
       alive = bound_node();
-      if (at_root && alive) context_.raise_lower_bound(std::min(node_bound_, upper_bound_));
+      if (at_root && alive && node_bound_ < no_model_bound_)
+        context_.raise_lower_bound(std::min(node_bound_, upper_bound_));
       at_root = false;
     }
     if (alive) {

@@ -116,11 +116,14 @@ class Search {
   SubsetFinder finder_;
   BranchingHeuristic heuristic_;
   Cost cost_ = 0;                     // weight of the node's false soft clauses (and empty clauses)
-  Cost upper_bound_ = kInfiniteCost;  // the incumbent's cost
-  Cost node_bound_ = 0;               // cost + lower bound of the last bounded node
-  std::size_t depth_ = 0;             // decisions above the current node
-  Cost probing_gap_ = 0;              // see SearchOptions::failed_literal_gap
-  bool inconsistent_ = false;         // a leaf's cost disagreed with the checker: no proof
+  Cost upper_bound_ = kInfiniteCost;  // the incumbent's cost, or no_model_bound_ without one
+  // Above what any model of the hard clauses costs: with no incumbent it still bounds the search, so that
+  // hard clauses without a model end it (their refutations would otherwise raise the bound forever).
+  Cost no_model_bound_ = kInfiniteCost;
+  Cost node_bound_ = 0;        // cost + lower bound of the last bounded node
+  std::size_t depth_ = 0;      // decisions above the current node
+  Cost probing_gap_ = 0;       // see SearchOptions::failed_literal_gap
+  bool inconsistent_ = false;  // a leaf's cost disagreed with the checker: no proof
   std::vector<int> unit_queue_;
   std::vector<int> to_probe_;  // scratch of add_failed_literal_subsets
   std::vector<std::pair<int, int>> probe_scores_;

@@ -90,7 +90,9 @@ class CoreGuidedSearch {
   SearchContext& context_;
   const CoreGuidedOptions options_;
   const Instance& instance_;
-  SatOracle oracle_;
+  const bool hard_clauses_loaded_;           // the oracle came from the hard-part check
+  std::shared_ptr<SatOracle> oracle_owner_;  // the hard-part check's solver, or one of its own
+  SatOracle& oracle_;
   std::unordered_map<int, Cost> wght_;                  // weight of each objective literal (0: retired)
   std::vector<int> objective_;                          // objective literals in order of creation
   std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs

@@ -15,17 +15,23 @@
 //
 // So: branch and bound up to 400 variables (wins reach 256, losses start at 856) when the instance is
 // unweighted (the clique encodings with thousands of hard clauses included: brock200_4, c-fat200-1), or
-// weighted with at least 2 soft clauses per variable (wins: 5 to 15; losses: 1.3 and below) and a weight
-// spread of at most 1000 (wins up to 140). The run file's cost, as an estimate of the optimum, did not
-// separate the data: nv30/k3 with cost 9 went to branch and bound in 0.0 s against 9.8 s, spot5_wt-54 with
-// cost 37 the other way, so it is not part of the rule. (These figures predate backward resolution, mirror
-// symmetry and cubes on several cores, which made branch and bound faster on the same instances: 46 of the
-// 54 are now proved within 30 s, and none of the industrial ones moved to it.)
+// weighted with at least 2 soft clauses per variable (wins: 5 to 15; losses: 1.3 and below). How far the
+// weights are spread does not enter: branch and bound's bounds do not depend on it, while core-guided
+// search on small dense formulas with many distinct weights of similar size splits every core into
+// remainders (18 variables, 215 soft clauses with weights from 5e10 to 1e14: 8 s against 0.02 s). The
+// run file's cost, as an estimate of the optimum, did not separate the data: nv30/k3 with cost 9 went to
+// branch and bound in 0.0 s against 9.8 s, spot5_wt-54 with cost 37 the other way, so it is not part of
+// the rule. (These figures predate backward resolution, mirror symmetry and cubes on several cores, which
+// made branch and bound faster on the same instances: 46 of the 54 are now proved within 30 s, and none
+// of the industrial ones moved to it.)
+//
+// Before either, an instance small enough to enumerate (see enumeration.h) is enumerated.
 #include "engine_choice.h"
 
 #include <algorithm>
 
 #include "engines.h"
+#include "enumeration.h"
 
 namespace molvane {
 
@@ -33,7 +39,6 @@ namespace {
 
 constexpr int kMaxVariables = 400;
 constexpr double kMinSoftPerVariableWhenWeighted = 2.0;
-constexpr double kMaxWeightSpread = 1000.0;
 
 }  // namespace
 
@@ -57,11 +62,11 @@ InstanceFeatures features_of(const Instance& instance) {
 bool prefers_branch_and_bound(const InstanceFeatures& features) {
   if (features.variables > kMaxVariables) return false;
   if (features.weight_spread <= 1.0) return true;
-  return features.soft_per_variable >= kMinSoftPerVariableWhenWeighted &&
-         features.weight_spread <= kMaxWeightSpread;
+  return features.soft_per_variable >= kMinSoftPerVariableWhenWeighted;
 }
 
 EngineResult solve_with_best_engine(SearchContext& context) {
+  if (enumeration_cost(context.instance) <= kEnumerationBudget) return solve_by_enumeration(context);
   return prefers_branch_and_bound(features_of(context.instance)) ? solve_branch_and_bound(context)
                                                                  : solve_core_guided(context);
 }

@@ -15,7 +15,7 @@ struct InstanceFeatures {
 InstanceFeatures features_of(const Instance& instance);
 
 // Branch and bound for small instances that are unweighted, or weighted with many soft clauses per
-// variable and weights of similar size; core-guided search for everything else.
+// variable; core-guided search for everything else.
 bool prefers_branch_and_bound(const InstanceFeatures& features);
 
 }  // namespace molvane

@@ -21,7 +21,10 @@ TEST(EngineChoice, FollowsTheFittedRule) {
       {"ram_k3_n10", {45, 7.3, 124.0}, true},
       {"auctions paths", {70, 1.0, 12.8}, false},
       {"CGSS_18", {304, 1.3, 27400.0}, false},
-      {"weighted, many soft clauses, huge spread", {50, 10.0, 1e6}, false},
+      {"weighted, many soft clauses, huge spread", {50, 10.0, 1e6}, true},
+      {"weighted, just under 2 soft clauses per variable", {50, 1.99, 3.0}, false},
+      {"unweighted, 400 variables", {400, 0.5, 1.0}, true},
+      {"unweighted, 401 variables", {401, 0.5, 1.0}, false},
       {"414.wcsp", {856, 0.4, 1000.0}, false},
       {"unweighted but large", {25796, 0.26, 1.0}, false},
   };

@@ -32,6 +32,7 @@ const EngineCase kEngines[] = {
        return solve_core_guided(context, CoreGuidedOptions{.minimize_cores = false});
      }},
     {"branch_and_bound", solve_branch_and_bound},
+    {"enumeration", solve_by_enumeration},
     {"auto", solve_with_best_engine},
 };
 
@@ -40,6 +41,15 @@ maxsat::Instance random(std::uint64_t seed, bool weighted, bool with_hard, bool 
                                          .weighted = weighted,
                                          .huge_weights = huge_weights,
                                          .with_hard = with_hard});
+}
+
+// Soft clauses over hard clauses that have no model (every sign pattern of two variables): a search
+// whose bounds do not see that the hard clauses are refuted can raise its lower bound forever.
+maxsat::Instance with_refuted_hard_clauses(std::uint64_t seed) {
+  maxsat::Instance instance = random(seed, true, false);
+  for (int a : {1, -1})
+    for (int b : {2, -2}) instance.add_clause(std::vector<int>{a, b}, maxsat::kHardWeight);
+  return instance;
 }
 
 struct InstanceFamily {
@@ -55,6 +65,7 @@ const InstanceFamily kFamilies[] = {
     {"huge weights", [](std::uint64_t seed) { return random(seed, true, true, true); }},
     {"independent set", [](std::uint64_t seed) { return testing::random_independent_set(seed, 14); }},
     {"mirrored", [](std::uint64_t seed) { return testing::random_mirrored(seed, 14); }},
+    {"refuted hard clauses", with_refuted_hard_clauses},
 };
 constexpr int kSeedsPerFamily = 60;
 
@@ -102,6 +113,7 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
       if (c.hints[hint]) incumbent.offer(*c.hints[hint]);
       SearchContext context(c.instance, incumbent, never_stop);
       const EngineResult result = GetParam().solve(context);
+      EXPECT_TRUE(context.lower_bound <= c.instance.total_soft_weight());
       if (!c.best) {
         EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
         EXPECT_FALSE(incumbent.has_model());

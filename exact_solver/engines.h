@@ -12,6 +12,9 @@ EngineResult solve_core_guided(SearchContext& context);
 // Depth-first branch and bound with lower bounds from disjoint inconsistent subsets.
 EngineResult solve_branch_and_bound(SearchContext& context);
 
+// Every assignment, for instances with few variables (enumeration.h).
+EngineResult solve_by_enumeration(SearchContext& context);
+
 // Runs the engine, or the mix of engines, best suited to the instance.
 EngineResult solve_with_best_engine(SearchContext& context);
 

@@ -13,6 +13,7 @@ bool Incumbent::offer(const Assignment& model) {
 }
 
 void SearchContext::raise_lower_bound(Cost bound) {
+  if (bound > soft_weight_total) bound = soft_weight_total;
   if (bound <= lower_bound) return;
   lower_bound = bound;
   if (on_bounds) on_bounds(lower_bound, incumbent.has_model() ? incumbent.cost() : ~Cost{0});

@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 
+#include "before_search.h"
 #include "command_line.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
@@ -94,7 +95,8 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
 
   EngineResult result = EngineResult::gave_up;
   try {
-    result = line.engine(context);
+    const std::optional<EngineResult> settled = settle_before_search(context);
+    result = settled ? *settled : line.engine(context);
   } catch (const std::exception& error) {
     progress.comment(std::string("search stopped: ") + error.what());
   }

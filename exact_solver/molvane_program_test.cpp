@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ using namespace std::chrono_literals;
 
 struct ProgramRun {
   int exit_code = -1;
+  long peak_memory_kib = 0;  // the program's largest resident set
   std::string out, err;
   std::vector<std::string> lines;  // of out
   double seconds = 0;
@@ -100,8 +103,12 @@ ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<Signa
   std::optional<std::chrono::steady_clock::time_point> started_search;
   int status = 0;
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
+    struct rusage usage {};
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) {
+      run.peak_memory_kib = usage.ru_maxrss;
+      break;
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = now - start;
     if (plan && !started_search && read_file(out_path).find("c molvane: ") != std::string::npos)
@@ -203,6 +210,8 @@ TEST_P(AnswerTest, PrintsTheProvenAnswer) {
   if (c.run_file) args.push_back(write_file(std::string(c.name) + ".run", *c.run_file));
   const ProgramRun run = run_molvane(args);
   EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  // Tiny instances, whatever indices they name: memory follows the variables that occur.
+  EXPECT_LT(run.peak_memory_kib, 256 * 1024);
   EXPECT_EQ(status_line(run), c.status) << run.out;
   if (c.exit_code == 1) {
     EXPECT_TRUE(lines_starting(run, 'v').empty());
@@ -226,6 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"hard_unsat", "h 1 0\nh -1 0\n3 1 0\n", std::nullopt, 20, "s UNSATISFIABLE"},
         AnswerCase{"empty_hard_clause", "p wcnf 1 2 9\n9 0\n1 1 0\n", std::nullopt, 20, "s UNSATISFIABLE"},
         AnswerCase{"empty_soft_clause", "h 1 2 0\n7 0\n2 -1 0\n", std::nullopt, 30, "s OPTIMUM FOUND"},
+        // Hard clauses with no model under a soft clause: once a search that ran forever.
+        AnswerCase{"tiny_hard_unsat_modern", "h -3 2 0\nh 3 -2 0\nh 3 2 0\nh -3 -2 0\n1 -2 1 0\n",
+                   std::nullopt, 20, "s UNSATISFIABLE"},
+        AnswerCase{"tiny_hard_unsat_classic",
+                   "p wcnf 3 5 10\n10 -3 2 0\n10 3 -2 0\n10 3 2 0\n10 -3 -2 0\n1 -2 1 0\n", std::nullopt, 20,
+                   "s UNSATISFIABLE"},
+        // Two variables with indices far apart: memory and time follow the two, the answer lists all.
+        AnswerCase{"sparse_indices", "h 1 10000000 0\n1 -10000000 0\n1 -1 0\n", std::nullopt, 30,
+                   "s OPTIMUM FOUND"},
+        AnswerCase{"nothing_soft_left", "h 1 2 0\n3 1 -1 0\n4 0\n", std::nullopt, 30, "s OPTIMUM FOUND"},
         AnswerCase{"no_clauses", "p wcnf 2 0 1\n", std::nullopt, 30, "s OPTIMUM FOUND"},
         AnswerCase{"huge_weights",
                    "9223372036854775807 1 0\n9223372036854775807 -1 0\n9223372036854775807 2 0\n"
@@ -318,6 +337,33 @@ TEST(MolvaneDifferential, RandomInstancesInBothFormats) {
       EXPECT_TRUE(*cost == best->optimum);
     }
   }
+}
+
+// 18 variables, 215 soft three-literal clauses with distinct weights from 5e10 to 1e14: once minutes of
+// core-guided search, chosen for the spread of the weights. 2^18 assignments: the answer must come at once
+// (the limit only catches a relapse on a busy machine).
+TEST(MolvaneSmallDense, DistinctWeightsOfSimilarSize) {
+  std::mt19937_64 random(7);
+  std::string text;
+  for (int clause = 0; clause < 215; ++clause) {
+    text += std::to_string(50'000'000'000 + random() % 99'950'000'000'000);
+    std::vector<int> vars;
+    while (vars.size() < 3) {
+      const int var = 1 + static_cast<int>(random() % 18);
+      if (std::find(vars.begin(), vars.end(), var) == vars.end()) vars.push_back(var);
+    }
+    for (int var : vars) text += (random() & 1 ? " " : " -") + std::to_string(var);
+    text += " 0\n";
+  }
+  const maxsat::Instance instance = maxsat::parse_instance(text, "dense");
+  const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+  ASSERT_TRUE(best);
+  const ProgramRun run = run_molvane({write_file("dense.wcnf", text)}, std::nullopt, 20s);
+  EXPECT_EQ(run.exit_code, 30);
+  const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
+  ASSERT_TRUE(cost);
+  EXPECT_TRUE(*cost == best->optimum);
+  std::printf("18-variable dense weighted instance: %.2f s\n", run.seconds);
 }
 
 // Random Max-3-SAT, far too hard to finish within the time the tests wait before signalling.

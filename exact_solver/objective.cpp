@@ -1,4 +1,5 @@
-// Loading the instance into the oracle: hard clauses as they are, each soft clause as an objective literal.
+// Loading the instance into the oracle: hard clauses as they are (unless the hard-part check already did),
+// each soft clause as an objective literal.
 #include <algorithm>
 #include <map>
 
@@ -10,8 +11,12 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
     : context_(context),
       options_(options),
       instance_(context.instance),
-      oracle_(context.stop_requested, instance_.num_vars) {
-  add_hard_clauses();
+      hard_clauses_loaded_(context.hard_clauses != nullptr),
+      oracle_owner_(hard_clauses_loaded_
+                        ? std::move(context.hard_clauses)
+                        : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
+      oracle_(*oracle_owner_) {
+  if (!hard_clauses_loaded_) add_hard_clauses();
   add_soft_clauses();
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ namespace molvane {
 using maxsat::Assignment;
 using maxsat::Cost;
 using maxsat::Instance;
+
+class SatOracle;
 
 // The best model found so far; only models that pass the checker are ever kept.
 class Incumbent {
@@ -45,7 +48,10 @@ class Incumbent {
 
 struct SearchContext {
   SearchContext(const Instance& instance_to_solve, Incumbent& best, const std::atomic<bool>& stop)
-      : instance(instance_to_solve), incumbent(best), stop_requested(stop) {}
+      : instance(instance_to_solve),
+        incumbent(best),
+        stop_requested(stop),
+        soft_weight_total(instance_to_solve.total_soft_weight()) {}
 
   const Instance& instance;
   Incumbent& incumbent;
@@ -54,8 +60,13 @@ struct SearchContext {
   std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
   unsigned threads = 0;  // branch and bound's worker threads; 0: one per core, at most four
   std::string failure;   // set with gave_up when an internal check failed: what went wrong, for a `c` line
+  // The SAT solver holding the hard clauses, left by the check that runs before any engine (the
+  // core-guided engine takes it over rather than load them again); null when there was none.
+  std::shared_ptr<SatOracle> hard_clauses;
+  // No model of the hard clauses costs more: a lower bound is never raised above it.
+  const Cost soft_weight_total;
 
-  // Raises the lower bound (never lowers it) and reports the bounds.
+  // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
   void raise_lower_bound(Cost bound);
   bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
 };

@@ -1,0 +1,126 @@
+#include "enumeration.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+namespace molvane {
+
+namespace {
+
+constexpr int kMaxVariables = 30;
+constexpr std::uint64_t kStepsBetweenStopChecks = 1 << 12;
+
+// Occurrences (either sign) of each variable.
+std::vector<std::uint64_t> occurrences(const Instance& instance) {
+  std::vector<std::uint64_t> count(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+  for (int lit : instance.literals) ++count[static_cast<std::size_t>(std::abs(lit))];
+  return count;
+}
+
+// The variables in flipping order: the one flipped most often (every other step) first, so the rarest
+// variables take the most frequent flips.
+std::vector<int> flip_order(const std::vector<std::uint64_t>& count) {
+  std::vector<int> order(count.size() - 1);
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] < count[b]; });
+  return order;
+}
+
+// Clauses with a count of true literals under the current assignment; the cost of the false soft clauses
+// and the number of false hard clauses follow every flip.
+class GrayWalk {
+ public:
+  explicit GrayWalk(const Instance& instance) : instance_(instance) {
+    const auto n = static_cast<std::size_t>(instance.num_vars);
+    positive_.resize(n + 1);
+    negative_.resize(n + 1);
+    true_count_.assign(instance.num_clauses(), 0);
+    for (std::size_t c = 0; c < instance.num_clauses(); ++c) {
+      for (int lit : instance.clause(c)) {
+        // Every variable starts false: negative literals are true.
+        (lit > 0 ? positive_ : negative_)[static_cast<std::size_t>(std::abs(lit))].push_back(c);
+        true_count_[c] += lit < 0;
+      }
+      if (true_count_[c] == 0) falsify(c);
+    }
+  }
+
+  void flip(int var, bool now_true) {
+    for (std::size_t c : (now_true ? positive_ : negative_)[static_cast<std::size_t>(var)])
+      if (true_count_[c]++ == 0) satisfy(c);
+    for (std::size_t c : (now_true ? negative_ : positive_)[static_cast<std::size_t>(var)])
+      if (--true_count_[c] == 0) falsify(c);
+  }
+
+  bool feasible() const { return false_hard_ == 0; }
+  Cost cost() const { return cost_; }
+
+ private:
+  void satisfy(std::size_t c) {
+    if (instance_.is_hard(c))
+      --false_hard_;
+    else
+      cost_ -= instance_.weights[c];
+  }
+  void falsify(std::size_t c) {
+    if (instance_.is_hard(c))
+      ++false_hard_;
+    else
+      cost_ += instance_.weights[c];
+  }
+
+  const Instance& instance_;
+  std::vector<std::vector<std::size_t>> positive_, negative_;  // clauses of each variable, by sign
+  std::vector<std::uint32_t> true_count_;
+  std::size_t false_hard_ = 0;
+  Cost cost_ = 0;
+};
+
+}  // namespace
+
+// Position i of the flipping order flips once every 2^(i+1) steps.
+std::uint64_t enumeration_cost(const Instance& instance) {
+  if (instance.num_vars > kMaxVariables) return UINT64_MAX;
+  const std::vector<std::uint64_t> count = occurrences(instance);
+  const std::vector<int> order = flip_order(count);
+  const std::uint64_t steps = std::uint64_t{1} << instance.num_vars;
+  std::uint64_t visits = instance.literals.size();
+  for (std::size_t i = 0; i < order.size(); ++i) visits += (steps >> (i + 1)) * count[order[i]];
+  return visits;
+}
+
+EngineResult solve_by_enumeration(SearchContext& context) {
+  const Instance& instance = context.instance;
+  if (instance.num_vars > kMaxVariables) return EngineResult::gave_up;
+  const std::vector<int> order = flip_order(occurrences(instance));
+  GrayWalk walk(instance);
+  std::uint64_t code = 0;  // bit i: the value of order[i]
+  std::optional<std::uint64_t> best;
+  Cost best_cost = 0;
+  const std::uint64_t steps = std::uint64_t{1} << instance.num_vars;
+  for (std::uint64_t step = 1;; ++step) {
+    if (walk.feasible() && (!best || walk.cost() < best_cost)) {
+      best = code;
+      best_cost = walk.cost();
+    }
+    if (step == steps) break;
+    if (step % kStepsBetweenStopChecks == 0 && context.stopping()) return EngineResult::interrupted;
+    const int position = __builtin_ctzll(step);
+    code ^= std::uint64_t{1} << position;
+    walk.flip(order[static_cast<std::size_t>(position)], (code >> position) & 1);
+  }
+  if (!best) return EngineResult::hard_unsatisfiable;
+  Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+  for (std::size_t i = 0; i < order.size(); ++i) model[static_cast<std::size_t>(order[i])] = (*best >> i) & 1;
+  context.incumbent.offer(model);
+  if (!context.incumbent.has_model() || context.incumbent.cost() != best_cost) {
+    context.failure = "enumeration: the best assignment's cost disagrees with the checker";
+    return EngineResult::gave_up;
+  }
+  context.raise_lower_bound(best_cost);
+  return EngineResult::optimum_proved;
+}
+
+}  // namespace molvane
