@@ -172,7 +172,8 @@ TEST(InputSource, SmallChunksReadTheSame) {
   const std::string texts[] = {
       "c a comment longer than a chunk\np wcnf 4 3 100\n100 1 -2 3 0 7 -4 0\n  5\t2 0\n",
       "h 1 2 3 4 5 6 7 8 9 0 12 -1 0 h 11 -11 0 1 1 1 0 c not a comment here\n",
-      "p cnf 3 1\n1 -2 3 0\n%\n0 and then anything at all, even\n a very long line without a break",
+      "p cnf 3 1\n1 -2 3 0\n%\n0 and then an error\n a very long line without a break",
+      "p cnf 3 1\n1 -2 3 0\n% the old end marker, then\n0\n\nc a comment longer than a chunk\n\n",
       "c only a comment, no newline at the end",
       "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t c after blanks longer than a chunk\n1 1 0\n",
   };

@@ -125,13 +125,16 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
   const char* const end = p + piece.size();
   bytes_seen_ += piece.size();
   partial_ = partial;
-  if (stopped_) return;
   if (in_comment_) {
     skip_comment(p, end);
-  } else if (mid_line_) {
+  } else if (mid_line_ && !after_end_marker_) {
     parse_clause_tokens(p, end);
   }
-  while (p < end && !stopped_ && !in_comment_) {
+  while (p < end && !in_comment_) {
+    if (after_end_marker_) {
+      parse_after_end_marker(p, end);
+      continue;
+    }
     // At the start of a line; blanks alone do not make the next piece start inside it.
     p = skip_blanks(p, end);
     if (p == end) break;
@@ -143,17 +146,40 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
         parse_header_line(p, end);
         break;
       case '%':
-        stopped_ = true;
+        after_end_marker_ = true;
+        skip_comment(p, end);  // the rest of the marker's line
         break;
       default:
         parse_clause_tokens(p, end);
     }
   }
   if (!partial) mid_line_ = false;
-  if (mid_line_ && !piece.empty() && !is_space(piece.back()) && !stopped_) {
+  if (mid_line_ && !piece.empty() && !is_space(piece.back()) && !after_end_marker_) {
     fail("a token longer than " + std::to_string(piece.size()) + " bytes");
   }
   if (!storage_estimated_) estimate_storage();
+}
+
+// After a '%' line, old benchmark files have a lone 0 and blank lines; comments are harmless. Anything
+// else means the file is not what it seems (a truncated concatenation, binary garbage), so it is an error
+// rather than silently ignored text.
+void InstanceParser::parse_after_end_marker(const char*& p, const char* end) {
+  p = skip_blanks(p, end);
+  if (p == end) return;
+  if (*p == '\n') {
+    ++line_;
+    ++p;
+  } else if (*p == 'c') {
+    skip_comment(p, end);
+  } else {
+    const char* e = token_end(p, end);
+    const std::string_view token(p, static_cast<std::size_t>(e - p));
+    if (token != "0") {
+      fail("unexpected " + quoted(token) +
+           " after the '%' end marker (only 0, blank lines and comments may follow it)");
+    }
+    p = e;
+  }
 }
 
 // Leaves `p` at the newline ending the comment; a comment cut by the end of a partial piece goes on in the
@@ -436,7 +462,7 @@ Instance InstanceParser::finish() {
   note_count(tautologies_, "tautological clause", "dropped (always satisfied)");
   note_count(repeated_literal_clauses_, "clause", "with repeated literals: repeats removed");
   note_count(zero_weight_clauses_, "zero-weight soft clause", "dropped");
-  if (stopped_) inst.notes.push_back("input ended at a '%' line (old end marker): the rest was ignored");
+  if (after_end_marker_) inst.notes.push_back("input ended at a '%' line (old end marker)");
   return std::move(instance_);
 }
 

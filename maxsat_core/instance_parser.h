@@ -40,6 +40,7 @@ class InstanceParser {
 
   void feed_piece(std::string_view piece, bool partial);
   void skip_comment(const char*& p, const char* end);
+  void parse_after_end_marker(const char*& p, const char* end);
   void parse_clause_tokens(const char*& p, const char* end);
   void parse_header_line(const char*& p, const char* end);
   bool begin_clause(const char*& p, const char* end);  // true: it took the clause's first token (weight, h)
@@ -62,10 +63,10 @@ class InstanceParser {
   std::size_t expected_bytes_ = 0;
   std::size_t bytes_seen_ = 0;
   bool storage_estimated_ = false;
-  bool stopped_ = false;     // a '%' line ended the input
-  bool partial_ = false;     // the piece being parsed ends inside a line
-  bool mid_line_ = false;    // the last piece ended inside a line
-  bool in_comment_ = false;  // ... inside a comment line
+  bool after_end_marker_ = false;  // a '%' line ended the clauses
+  bool partial_ = false;           // the piece being parsed ends inside a line
+  bool mid_line_ = false;          // the last piece ended inside a line
+  bool in_comment_ = false;        // ... inside a comment line
 
   Header header_ = Header::none;
   bool modern_ = false;  // clauses began without a p line

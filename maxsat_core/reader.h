@@ -10,7 +10,8 @@
 //   - tautological clauses (both v and -v): dropped, hard or soft, as they always hold;
 //   - repeated literals in a clause: the repeats removed;
 //   - zero-weight soft clauses: dropped;
-//   - a line starting with `%` (old benchmark files end with "%\n0\n"): the rest of the input is ignored.
+//   - a line starting with `%` (old benchmark files end with "%\n0\n") ends the clauses: after it only 0,
+//     blank lines and comments may follow (anything else is an error).
 // Kept as they are: empty soft clauses (their weight is a cost every assignment pays) and empty hard
 // clauses (the instance is unsatisfiable). Variables of dropped clauses still count in the model width.
 // The variables that occur are numbered 1..num_vars (see Instance).
