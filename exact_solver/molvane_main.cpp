@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 
+#include "answer_status.h"
 #include "before_search.h"
 #include "command_line.h"
 #include "maxsat_core/answer_writer.h"
@@ -39,34 +40,6 @@ std::string summary(const Instance& instance) {
   return "molvane: " + std::to_string(instance.num_vars) + " variables" + indices + ", " +
          std::to_string(hard) + " hard and " + std::to_string(instance.num_clauses() - hard) +
          " soft clauses";
-}
-
-// The answer the engine's result allows. An engine claim that the checks below contradict is reported as
-// unknown with the reason, never passed on.
-maxsat::Status status_after(EngineResult result, const SearchContext& context, std::string& problem) {
-  const Incumbent& incumbent = context.incumbent;
-  if (!context.failure.empty()) {
-    problem = context.failure;
-    return maxsat::Status::unknown;
-  }
-  switch (result) {
-    case EngineResult::optimum_proved:
-      if (incumbent.has_model() && context.lower_bound == incumbent.cost()) return maxsat::Status::optimum;
-      problem = "optimum claimed, but the lower bound does not meet the cost of a checked model";
-      return maxsat::Status::unknown;
-    case EngineResult::hard_unsatisfiable:
-      if (!incumbent.has_model()) return maxsat::Status::unsatisfiable;
-      problem = "hard clauses claimed unsatisfiable, but a checked model satisfies them";
-      return maxsat::Status::unknown;
-    case EngineResult::interrupted:
-    case EngineResult::gave_up:
-      break;
-  }
-  if (incumbent.has_model() && context.lower_bound > incumbent.cost()) {
-    problem = "lower bound above the cost of a checked model";
-    return maxsat::Status::unknown;
-  }
-  return incumbent.has_model() ? maxsat::Status::satisfiable : maxsat::Status::unknown;
 }
 
 int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
@@ -101,7 +74,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
     progress.comment(std::string("search stopped: ") + error.what());
   }
   std::string problem;
-  const maxsat::Status status = status_after(result, context, problem);
+  const maxsat::Status status = answer_status(result, context, problem);
   if (!problem.empty()) progress.comment("internal inconsistency: " + problem);
   const std::optional<Cost> upper =
       incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
