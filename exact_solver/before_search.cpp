@@ -1,5 +1,7 @@
 #include "before_search.h"
 
+#include <vector>
+
 #include "sat_oracle.h"
 
 namespace molvane {
@@ -12,6 +14,13 @@ Cost empty_soft_clause_weight(const Instance& instance) {
   for (std::size_t i = 0; i < instance.num_clauses(); ++i)
     if (!instance.is_hard(i) && instance.clause(i).empty()) weight += instance.weights[i];
   return weight;
+}
+
+std::vector<int> soft_unit_literals(const Instance& instance) {
+  std::vector<int> lits;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+    if (!instance.is_hard(i) && instance.clause(i).size() == 1) lits.push_back(instance.clause(i)[0]);
+  return lits;
 }
 
 bool incumbent_meets_lower_bound(const SearchContext& context) {
@@ -28,7 +37,12 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
   auto oracle = std::make_shared<SatOracle>(context.stop_requested, instance.num_vars);
   for (std::size_t i = 0; i < instance.num_clauses(); ++i)
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
-  if (context.incumbent.has_model()) oracle->prefer(context.incumbent.model());
+  // The incumbent's values first, else those that satisfy the soft unit clauses: a model of the hard
+  // clauses as cheap as it comes for free.
+  if (context.incumbent.has_model())
+    oracle->prefer(context.incumbent.model());
+  else
+    oracle->prefer_literals(soft_unit_literals(instance));
   switch (oracle->solve({})) {
     case SatResult::unsatisfiable:
       return EngineResult::hard_unsatisfiable;

@@ -21,6 +21,9 @@ EngineResult CoreGuidedSearch::run() {
   while (!context_.stopping()) {
     if (proved_optimal()) return EngineResult::optimum_proved;
     const std::vector<int> assumed = assumptions();
+    // The literals below the level are free, but a model that keeps them true is cheaper: on instances
+    // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
+    oracle_.prefer_literals(objective_);
     switch (oracle_.solve(assumed, conflict_budget_)) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "literal_weights.h"
 #include "sat_oracle.h"
 #include "search_context.h"
 #include "totalizer.h"
@@ -93,7 +94,7 @@ class CoreGuidedSearch {
   const bool hard_clauses_loaded_;           // the oracle came from the hard-part check
   std::shared_ptr<SatOracle> oracle_owner_;  // the hard-part check's solver, or one of its own
   SatOracle& oracle_;
-  std::unordered_map<int, Cost> wght_;                  // weight of each objective literal (0: retired)
+  LiteralWeights wght_;                                 // weight of each objective literal (0: retired)
   std::vector<int> objective_;                          // objective literals in order of creation
   std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs
   std::vector<std::unique_ptr<Totalizer>> totalizers_;  // one per relaxed core

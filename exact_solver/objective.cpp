@@ -88,9 +88,7 @@ void CoreGuidedSearch::note_unit_weight() {
 }
 
 void CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
-  auto [entry, is_new] = wght_.try_emplace(lit, 0);
-  if (is_new) objective_.push_back(lit);
-  entry->second += weight;
+  if (wght_.add(lit, weight)) objective_.push_back(lit);
 }
 
 }  // namespace molvane

@@ -1,6 +1,7 @@
 #include "sat_oracle.h"
 
 #include <cadical.hpp>
+#include <cstdlib>
 
 namespace molvane {
 
@@ -35,7 +36,10 @@ SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t confli
   }
   const int status = solver_->solve();
   for (int var = 1; var <= preferred_vars_; ++var) solver_->unphase(var);
+  for (int lit : preferred_lits_)
+    if (std::abs(lit) > preferred_vars_) solver_->unphase(std::abs(lit));
   preferred_vars_ = 0;
+  preferred_lits_.clear();
   switch (status) {
     case 10:
       return SatResult::satisfiable;
@@ -64,6 +68,11 @@ std::vector<int> SatOracle::core(std::span<const int> assumptions) {
 void SatOracle::prefer(const maxsat::Assignment& model) {
   for (int var = 1; var < static_cast<int>(model.size()); ++var) solver_->phase(model[var] ? var : -var);
   preferred_vars_ = static_cast<int>(model.size()) - 1;
+}
+
+void SatOracle::prefer_literals(std::span<const int> lits) {
+  for (int lit : lits) solver_->phase(lit);
+  preferred_lits_.insert(preferred_lits_.end(), lits.begin(), lits.end());
 }
 
 }  // namespace molvane

@@ -54,13 +54,16 @@ class SatOracle {
   // set this way override its own saved phases, and kept for good they made refutations several times
   // slower (a 17 s proof took over a minute).
   void prefer(const maxsat::Assignment& model);
+  // The same for these literals (each made true first), in the next solve only; on top of prefer().
+  void prefer_literals(std::span<const int> lits);
 
  private:
   struct StopPoller;
   std::unique_ptr<CaDiCaL::Solver> solver_;
   std::unique_ptr<StopPoller> poller_;
   int max_var_;
-  int preferred_vars_ = 0;  // variables 1..this have a phase set for the next solve
+  int preferred_vars_ = 0;           // variables 1..this have a phase set for the next solve
+  std::vector<int> preferred_lits_;  // and these literals' variables
 };
 
 }  // namespace molvane

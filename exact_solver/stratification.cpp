@@ -2,6 +2,10 @@
 // cores are heavy ones, and lowers the level each time the assumed literals have a model. Hardening [4]
 // turns literals too heavy to be false in any cheaper model into clauses.
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "core_guided_search.h"
 
@@ -15,6 +19,31 @@ constexpr double kLiteralsPerWeight = 1.25;
 
 }  // namespace
 
+namespace {
+
+// The objective literals' weights under a level, heaviest first, each with the number of literals that
+// carry it. Counted in a tree while there are few distinct weights (millions of soft clauses usually have a
+// few hundred), sorted otherwise.
+std::vector<std::pair<Cost, std::size_t>> weight_counts(const std::vector<Cost>& weights) {
+  constexpr std::size_t kMaxCounted = 4096;
+  std::map<Cost, std::size_t, std::greater<>> counted;
+  for (const Cost weight : weights) {
+    ++counted[weight];
+    if (counted.size() > kMaxCounted) break;
+  }
+  if (counted.size() <= kMaxCounted) return {counted.begin(), counted.end()};
+  std::vector<Cost> sorted = weights;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  std::vector<std::pair<Cost, std::size_t>> counts;
+  for (const Cost weight : sorted) {
+    if (counts.empty() || counts.back().first != weight) counts.emplace_back(weight, 0);
+    ++counts.back().second;
+  }
+  return counts;
+}
+
+}  // namespace
+
 // The next level under `level`: 0 when no objective literal is lighter.
 Cost CoreGuidedSearch::next_level_below(Cost level) const {
   std::vector<Cost> weights;
@@ -22,17 +51,14 @@ Cost CoreGuidedSearch::next_level_below(Cost level) const {
     const Cost weight = wght_.at(lit);
     if (weight > 0 && weight < level) weights.push_back(weight);
   }
-  if (weights.empty()) return 0;
-  std::sort(weights.begin(), weights.end(), std::greater<>());
-  std::size_t distinct = 1;
-  std::size_t end = 1;  // weights[0..end) are at the chosen level or above
-  for (;;) {
-    while (end < weights.size() && weights[end] == weights[end - 1]) ++end;
-    const bool diverse = static_cast<double>(end) / static_cast<double>(distinct) < kLiteralsPerWeight;
-    if (end == weights.size() || !diverse) return weights[end - 1];
-    ++distinct;
-    ++end;
+  const std::vector<std::pair<Cost, std::size_t>> counts = weight_counts(weights);
+  std::size_t literals = 0;  // the literals at the chosen level or above
+  for (std::size_t distinct = 1; distinct <= counts.size(); ++distinct) {
+    literals += counts[distinct - 1].second;
+    const bool diverse = static_cast<double>(literals) / static_cast<double>(distinct) < kLiteralsPerWeight;
+    if (distinct == counts.size() || !diverse) return counts[distinct - 1].first;
   }
+  return 0;
 }
 
 // The assumed literals have a model: goes to the next level. Returns false when there is none, i.e. every
@@ -51,7 +77,7 @@ void CoreGuidedSearch::harden() {
   const Cost gap = context_.incumbent.cost() - cost_;
   std::vector<int> kept;
   for (int lit : objective_) {
-    Cost& weight = wght_.at(lit);
+    Cost& weight = wght_[lit];
     if (weight >= gap) {
       oracle_.add_unit(lit);
       conditional_ = true;

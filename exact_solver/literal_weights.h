@@ -1,0 +1,57 @@
+// The weight of each objective literal of the core-guided search, in a table indexed by literal: on
+// instances with millions of soft clauses nearly every variable has one, and a table costs a fraction of
+// the memory and time of a hash map.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "maxsat_core/instance.h"
+
+namespace molvane {
+
+class LiteralWeights {
+ public:
+  using Cost = maxsat::Cost;
+
+  // 0 for a literal that is not (or no longer) an objective literal.
+  Cost at(int lit) const {
+    const std::size_t i = index(lit);
+    return i < weight_.size() ? weight_[i] : 0;
+  }
+  Cost& operator[](int lit) {
+    grow_to(index(lit));
+    return weight_[index(lit)];
+  }
+  // Adds to the literal's weight; true when it was not listed before (it becomes listed).
+  bool add(int lit, Cost weight) {
+    const std::size_t i = index(lit);
+    grow_to(i);
+    weight_[i] += weight;
+    const bool was_listed = listed_[i] != 0;
+    listed_[i] = 1;
+    return !was_listed;
+  }
+  void erase(int lit) {
+    const std::size_t i = index(lit);
+    if (i >= weight_.size()) return;
+    weight_[i] = 0;
+    listed_[i] = 0;
+  }
+
+ private:
+  static std::size_t index(int lit) { return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0); }
+  void grow_to(std::size_t i) {
+    if (i < weight_.size()) return;
+    const std::size_t size = std::max(i + 1, weight_.size() + weight_.size() / 2);
+    weight_.resize(size, 0);
+    listed_.resize(size, 0);
+  }
+
+  std::vector<Cost> weight_;
+  std::vector<std::uint8_t> listed_;
+};
+
+}  // namespace molvane
