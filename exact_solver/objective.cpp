@@ -1,7 +1,11 @@
 // Loading the instance into the oracle: hard clauses as they are (unless the hard-part check already did),
 // each soft clause as an objective literal.
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "core_guided_search.h"
 
@@ -28,17 +32,72 @@ void CoreGuidedSearch::add_hard_clauses() {
 
 namespace {
 
-// The clause with its literals sorted and repeats removed; empty when it is a tautology, which is reported
-// through the flag because an empty soft clause means something else (always false).
-std::vector<int> normalized(std::span<const int> clause, bool& tautology) {
-  std::vector<int> lits(clause.begin(), clause.end());
-  std::sort(lits.begin(), lits.end(),
-            [](int a, int b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a < b; });
-  lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
-  tautology = false;
-  for (std::size_t i = 1; i < lits.size(); ++i)
-    if (lits[i] == -lits[i - 1]) tautology = true;
-  return lits;
+bool by_variable_then_sign(int a, int b) {
+  return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a < b;
+}
+
+// The soft clauses, each with its literals sorted, back to back; tautologies marked.
+struct SortedSoftClauses {
+  std::vector<std::size_t> instance_clause;  // which clause of the instance
+  std::vector<std::size_t> begin{0};         // clause k is lits[begin[k] .. begin[k+1])
+  std::vector<int> lits;
+  std::vector<char> tautology;
+
+  std::size_t size() const { return instance_clause.size(); }
+  std::span<const int> clause(std::size_t k) const {
+    return {lits.data() + begin[k], begin[k + 1] - begin[k]};
+  }
+};
+
+SortedSoftClauses sorted_soft_clauses(const Instance& instance) {
+  SortedSoftClauses soft;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    if (instance.is_hard(i)) continue;
+    const std::span<const int> clause = instance.clause(i);
+    const auto start = static_cast<std::ptrdiff_t>(soft.lits.size());
+    soft.lits.insert(soft.lits.end(), clause.begin(), clause.end());
+    std::sort(soft.lits.begin() + start, soft.lits.end(), by_variable_then_sign);
+    soft.lits.erase(std::unique(soft.lits.begin() + start, soft.lits.end()), soft.lits.end());
+    bool tautology = false;
+    for (auto k = static_cast<std::size_t>(start) + 1; k < soft.lits.size(); ++k)
+      tautology |= soft.lits[k] == -soft.lits[k - 1];
+    soft.instance_clause.push_back(i);
+    soft.begin.push_back(soft.lits.size());
+    soft.tautology.push_back(tautology);
+  }
+  return soft;
+}
+
+std::uint64_t hash_of(std::span<const int> lits) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (int lit : lits) hash = (hash ^ static_cast<std::uint32_t>(lit)) * 0x100000001b3ull;
+  return hash;
+}
+
+// For each soft clause, the first one with the same literals (itself when it is the first): copies are found
+// by sorting hashes rather than in a tree of clauses, which on millions of soft clauses cost seconds.
+std::vector<std::size_t> first_copies(const SortedSoftClauses& soft) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> hashed(soft.size());
+  for (std::size_t k = 0; k < soft.size(); ++k) hashed[k] = {hash_of(soft.clause(k)), k};
+  std::sort(hashed.begin(), hashed.end());
+  std::vector<std::size_t> first(soft.size());
+  for (std::size_t run = 0; run < hashed.size();) {
+    std::size_t end = run;
+    while (end < hashed.size() && hashed[end].first == hashed[run].first) ++end;
+    for (std::size_t a = run; a < end; ++a) {
+      const std::size_t k = hashed[a].second;
+      first[k] = k;
+      for (std::size_t b = run; b < a; ++b) {
+        const std::span<const int> earlier = soft.clause(hashed[b].second);
+        if (std::equal(earlier.begin(), earlier.end(), soft.clause(k).begin(), soft.clause(k).end())) {
+          first[k] = first[hashed[b].second];
+          break;
+        }
+      }
+    }
+    run = end;
+  }
+  return first;
 }
 
 }  // namespace
@@ -47,26 +106,27 @@ std::vector<int> normalized(std::span<const int> clause, bool& tautology) {
 // the hard clause C or not-s, and s becomes the objective literal. Copies of one clause share a selector and
 // add their weights; an empty soft clause is paid for in any case; a tautology never is.
 void CoreGuidedSearch::add_soft_clauses() {
-  std::map<std::vector<int>, int> selector_of;
-  for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
-    if (instance_.is_hard(i)) continue;
-    const Cost weight = instance_.weights[i];
-    bool tautology = false;
-    std::vector<int> lits = normalized(instance_.clause(i), tautology);
-    if (tautology) continue;
+  const SortedSoftClauses soft = sorted_soft_clauses(instance_);
+  const std::vector<std::size_t> first = first_copies(soft);
+  std::vector<int> selector(soft.size(), 0);
+  std::vector<int> with_selector;
+  for (std::size_t k = 0; k < soft.size(); ++k) {
+    if (soft.tautology[k]) continue;
+    const Cost weight = instance_.weights[soft.instance_clause[k]];
+    const std::span<const int> lits = soft.clause(k);
     if (lits.empty()) {
       constant_cost_ += weight;
       continue;
     }
     int lit = lits[0];
     if (lits.size() > 1) {
-      auto [entry, is_new] = selector_of.try_emplace(lits, 0);
-      if (is_new) {
-        entry->second = oracle_.new_var();
-        lits.push_back(-entry->second);
-        oracle_.add_clause(lits);
+      if (first[k] == k) {
+        selector[k] = oracle_.new_var();
+        with_selector.assign(lits.begin(), lits.end());
+        with_selector.push_back(-selector[k]);
+        oracle_.add_clause(with_selector);
       }
-      lit = entry->second;
+      lit = selector[first[k]];
     }
     add_objective_term(lit, weight);
   }
