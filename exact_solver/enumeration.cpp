@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace molvane {
@@ -10,12 +12,51 @@ namespace molvane {
 namespace {
 
 constexpr int kMaxVariables = 30;
+// Beyond this many literals even merging the copies of clauses costs more than an engine would.
+constexpr std::size_t kMaxLiterals = std::size_t{1} << 22;
 constexpr std::uint64_t kStepsBetweenStopChecks = 1 << 12;
 
+// The instance's clauses with copies merged: on few variables there are few distinct clauses, however
+// many the file lists, and each step visits every clause of the flipped variable.
+struct MergedClauses {
+  std::vector<std::vector<int>> lits;  // sorted
+  std::vector<Cost> weight;            // summed over the copies (soft only)
+  std::vector<char> hard;
+
+  std::size_t size() const { return lits.size(); }
+};
+
+MergedClauses merged_clauses(const Instance& instance) {
+  std::vector<std::pair<std::vector<int>, std::size_t>> sorted;
+  sorted.reserve(instance.num_clauses());
+  for (std::size_t c = 0; c < instance.num_clauses(); ++c) {
+    const std::span<const int> clause = instance.clause(c);
+    std::vector<int> lits(clause.begin(), clause.end());
+    std::sort(lits.begin(), lits.end());
+    sorted.emplace_back(std::move(lits), c);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  MergedClauses merged;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const std::size_t c = sorted[i].second;
+    if (i == 0 || sorted[i].first != sorted[i - 1].first) {
+      merged.lits.push_back(sorted[i].first);
+      merged.weight.push_back(0);
+      merged.hard.push_back(0);
+    }
+    if (instance.is_hard(c))
+      merged.hard.back() = 1;
+    else
+      merged.weight.back() += instance.weights[c];
+  }
+  return merged;
+}
+
 // Occurrences (either sign) of each variable.
-std::vector<std::uint64_t> occurrences(const Instance& instance) {
-  std::vector<std::uint64_t> count(static_cast<std::size_t>(instance.num_vars) + 1, 0);
-  for (int lit : instance.literals) ++count[static_cast<std::size_t>(std::abs(lit))];
+std::vector<std::uint64_t> occurrences(const MergedClauses& clauses, int num_vars) {
+  std::vector<std::uint64_t> count(static_cast<std::size_t>(num_vars) + 1, 0);
+  for (const std::vector<int>& lits : clauses.lits)
+    for (int lit : lits) ++count[static_cast<std::size_t>(std::abs(lit))];
   return count;
 }
 
@@ -32,13 +73,13 @@ std::vector<int> flip_order(const std::vector<std::uint64_t>& count) {
 // and the number of false hard clauses follow every flip.
 class GrayWalk {
  public:
-  explicit GrayWalk(const Instance& instance) : instance_(instance) {
-    const auto n = static_cast<std::size_t>(instance.num_vars);
+  GrayWalk(const MergedClauses& clauses, int num_vars) : clauses_(clauses) {
+    const auto n = static_cast<std::size_t>(num_vars);
     positive_.resize(n + 1);
     negative_.resize(n + 1);
-    true_count_.assign(instance.num_clauses(), 0);
-    for (std::size_t c = 0; c < instance.num_clauses(); ++c) {
-      for (int lit : instance.clause(c)) {
+    true_count_.assign(clauses.size(), 0);
+    for (std::size_t c = 0; c < clauses.size(); ++c) {
+      for (int lit : clauses.lits[c]) {
         // Every variable starts false: negative literals are true.
         (lit > 0 ? positive_ : negative_)[static_cast<std::size_t>(std::abs(lit))].push_back(c);
         true_count_[c] += lit < 0;
@@ -59,19 +100,19 @@ class GrayWalk {
 
  private:
   void satisfy(std::size_t c) {
-    if (instance_.is_hard(c))
+    if (clauses_.hard[c])
       --false_hard_;
     else
-      cost_ -= instance_.weights[c];
+      cost_ -= clauses_.weight[c];
   }
   void falsify(std::size_t c) {
-    if (instance_.is_hard(c))
+    if (clauses_.hard[c])
       ++false_hard_;
     else
-      cost_ += instance_.weights[c];
+      cost_ += clauses_.weight[c];
   }
 
-  const Instance& instance_;
+  const MergedClauses& clauses_;
   std::vector<std::vector<std::size_t>> positive_, negative_;  // clauses of each variable, by sign
   std::vector<std::uint32_t> true_count_;
   std::size_t false_hard_ = 0;
@@ -82,8 +123,9 @@ class GrayWalk {
 
 // Position i of the flipping order flips once every 2^(i+1) steps.
 std::uint64_t enumeration_cost(const Instance& instance) {
-  if (instance.num_vars > kMaxVariables) return UINT64_MAX;
-  const std::vector<std::uint64_t> count = occurrences(instance);
+  if (instance.num_vars > kMaxVariables || instance.literals.size() > kMaxLiterals) return UINT64_MAX;
+  const MergedClauses clauses = merged_clauses(instance);
+  const std::vector<std::uint64_t> count = occurrences(clauses, instance.num_vars);
   const std::vector<int> order = flip_order(count);
   const std::uint64_t steps = std::uint64_t{1} << instance.num_vars;
   std::uint64_t visits = instance.literals.size();
@@ -94,8 +136,9 @@ std::uint64_t enumeration_cost(const Instance& instance) {
 EngineResult solve_by_enumeration(SearchContext& context) {
   const Instance& instance = context.instance;
   if (instance.num_vars > kMaxVariables) return EngineResult::gave_up;
-  const std::vector<int> order = flip_order(occurrences(instance));
-  GrayWalk walk(instance);
+  const MergedClauses clauses = merged_clauses(instance);
+  const std::vector<int> order = flip_order(occurrences(clauses, instance.num_vars));
+  GrayWalk walk(clauses, instance.num_vars);
   std::uint64_t code = 0;  // bit i: the value of order[i]
   std::optional<std::uint64_t> best;
   Cost best_cost = 0;
