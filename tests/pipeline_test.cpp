@@ -40,6 +40,7 @@ const PipelineCase kCases[] = {
     {"UnsatisfiableHardPart", "tests/fixtures/unsatisfiable-hard.wcnf", "UNSATISFIABLE", ""},
     {"NoSoftClauses", "tests/fixtures/no-soft-clauses.wcnf", "OPTIMUM FOUND", "0"},
     {"GzipOf600Variables", "tests/fixtures/pairs-600.wcnf.gz", "OPTIMUM FOUND", "1611"},
+    {"ReaderOddities", "tests/fixtures/oddities.wcnf", "OPTIMUM FOUND", "5"},
     {"WeightsSummingPast64Bits", "tests/fixtures/huge-weights.wcnf", "OPTIMUM FOUND", "4611686018427387907"},
 };
 
