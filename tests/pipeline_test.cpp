@@ -119,7 +119,7 @@ std::string expected_hand_over(const fs::path& run_file, const maxsat::Instance&
 
 class Pipeline : public ::testing::TestWithParam<PipelineCase> {};
 
-TEST_P(Pipeline, AnswersWithTheOptimumStartingFromTheFirstStagesModel) {
+TEST_P(Pipeline, CorrectAnswerAfterHandOver) {
   const PipelineCase& c = GetParam();
   scratch_folder folder;
   const std::string instance_path = set_up_run(folder, c);
