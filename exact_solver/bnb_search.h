@@ -27,34 +27,31 @@
 
 namespace molvane::bnb {
 
-// How far the bounding goes; the defaults are what the benchmark favoured.
+// How far the bounding goes; the defaults are what the benchmark favoured (measurements:
+// bench/pipeline/report/tuning-notes.md).
 struct SearchOptions {
   bool resolve_subsets = true;  // turn subsets into the empty clause (MaxSAT resolution)
   // Largest compensation clause a resolution of a subset may add. Backward resolution of a Max-2-SAT
-  // refutation needs three-literal clauses; allowing them resolved four times as many subsets: random
-  // Max-2-SAT with 100 variables and 1000 clauses took 1.8 s instead of 24 s with 2 (and 2.4 s with 4).
+  // refutation needs three-literal clauses; allowing them resolves many more subsets.
   int max_resolved_clause = 3;
   // The same for the refutation of a probed literal. Its unit {¬x} is propagated at every later probe, and
-  // three-literal clauses left on that path cost more than they bring: the same instance took 1.8 s with 2
-  // against 13 s with 3 (hamming6-4 0.12 s, brock200_4 3.6 s).
+  // three-literal clauses left on that path cost more than they bring.
   int max_resolved_probe_clause = 2;
   bool failed_literals = true;
   // Probing costs two propagations per variable: only near the root (depth below failed_literal_depth) and
   // where the gap, upper bound - bound, is at most failed_literal_gap times the mean soft weight (0:
-  // always). Probes fail far more often when most clauses are binary, so the gap allowed is then wider:
-  // random Max-2-SAT (160 variables) took 6.8 s instead of 9.9 s with 16 (and 25 probes, below), the
-  // max-cut mc-s2v200c1200-1 5.6 s instead of 12.9 s, while Max-3-SAT s3v70c800-1 took 23 s instead of 17 s.
+  // always). Probes fail far more often when most clauses are binary, so the gap allowed is then wider.
   int failed_literal_gap = 4;
   int failed_literal_gap_when_binary = 16;
   std::size_t failed_literal_depth = 8;
   // Beyond that depth only this many variables are probed, those occurring most in both signs in short
-  // clauses: the same Max-2-SAT instance took 13 s when probing all (29k nodes instead of 33k).
+  // clauses: probing all saves few nodes for the time it takes.
   std::size_t probes_beyond_depth = 25;
-  // Turn refutations of a probed x into the unit {¬x} (measured with tree-shaped ones only): hamming6-4 took
-  // 0.16 s instead of 4.4 s, brock200_4 4.0 s instead of 2.2 s, the rest within noise.
+  // Turn refutations of a probed x into the unit {¬x}: a large gain on some instances outweighs a loss on
+  // a few.
   bool resolve_failed_literals = true;
   // Children inherit the subsets set aside instead of finding them again (incremental bounding). Faster per
-  // node on Max-2-SAT, but weaker: s3v70c700-1 took 80k nodes instead of 47k and longer, hence off.
+  // node on Max-2-SAT, but the weaker bound makes the tree larger, hence off.
   bool keep_subsets = false;
 };
 

@@ -1,10 +1,19 @@
 // The SAT solver as the core-guided engine uses it: clauses in, a solve under assumptions out, with a model
 // or a core of failed assumptions. Wraps CaDiCaL so that no other file depends on its interface.
 //
-//   SatOracle oracle(stop_flag, num_vars);
-//   oracle.add_clause({1, -2});
-//   int relax = oracle.new_var();
-//   if (oracle.solve({relax}) == SatResult::unsatisfiable) use(oracle.core());
+//   std::atomic<bool> stop{false};
+//   SatOracle oracle(stop, 2);                   // the instance's variables: 1 and 2
+//   oracle.add_clause(std::vector{1, -2});       // x2 implies x1
+//   const int relax = oracle.new_var();          // 3
+//   oracle.add_clause(std::vector{-relax, -1});  // relax forbids x1
+//   const std::vector assumptions{relax, 2};
+//   if (oracle.solve(assumptions) == SatResult::unsatisfiable) {
+//     std::vector<int> not_all;  // the core is {relax, 2}: not both of them
+//     for (int lit : oracle.core(assumptions)) not_all.push_back(-lit);
+//     oracle.add_clause(not_all);
+//   }
+//
+// (tests/header_example.cmake builds and runs this example.)
 //
 // Every solve polls the stop flag (through a CaDiCaL terminator) and may carry a conflict budget; a solve
 // cut short by either returns SatResult::unknown.

@@ -2,10 +2,8 @@
 // constraint over all violations asks for a model cheaper than the incumbent. Some instances (few soft
 // clauses, a hard refutation at the end) are proved much faster this way than by cores, others not at all,
 // so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
-// twice that budget; then the budgets double. Measured on g2_n56e57_n61e85 (57 soft clauses, optimum 39),
-// where the cores stall one short of the optimum: with the turns it is proved in about 20 s of CPU; giving
-// this search the first turn instead took three times as long (the counter profits from what the cores
-// taught the SAT solver), hence cores first and the larger share only once they stall.
+// twice that budget; then the budgets double. The cores go first because the counter profits from what
+// they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
 #include "core_guided_search.h"
 
 namespace molvane {

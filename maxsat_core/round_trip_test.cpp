@@ -1,5 +1,6 @@
-// Every bundled benchmark instance survives read -> write -> read, and a model written as an answer
-// reads back the same and costs the same on both copies.
+// Every instance kept in the repository (tests/fixtures, examples), and every bundled benchmark instance
+// when the benchmark set is beside the checkout, survives read -> write -> read, and a model written as an
+// answer reads back the same and costs the same on both copies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,20 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> bundled_instances() {
+// The instance files under `root` (the notes beside them left out), sorted; none when it is missing.
+std::vector<fs::path> instances_under(const fs::path& root) {
   std::vector<fs::path> files;
-  const fs::path root = MAXSAT_BUNDLED_INSTANCES;
   if (!fs::is_directory(root)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file() && entry.path().filename() != "MANIFEST.tsv") files.push_back(entry.path());
+    const fs::path& path = entry.path();
+    if (entry.is_regular_file() && path.extension() != ".md" && path.filename() != "MANIFEST.tsv") {
+      files.push_back(path);
+    }
   }
   std::sort(files.begin(), files.end());
   return files;
 }
 
-TEST(RoundTrip, BundledInstancesReadWriteReadAndAnswersReadBack) {
-  const auto files = bundled_instances();
-  if (files.empty()) GTEST_SKIP() << "no bundled instances at " << MAXSAT_BUNDLED_INSTANCES;
+void expect_round_trips(const std::vector<fs::path>& files) {
   std::mt19937 rng(7);
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
@@ -58,6 +60,22 @@ TEST(RoundTrip, BundledInstancesReadWriteReadAndAnswersReadBack) {
     EXPECT_EQ(from_original_numbering(first, *read_back), model);
     EXPECT_TRUE(evaluate(second, model).cost == evaluation.cost);
   }
+}
+
+TEST(RoundTrip, InstancesInTheRepositoryReadWriteReadAndAnswersReadBack) {
+  std::vector<fs::path> files;
+  for (const char* folder : {MAXSAT_TEST_FIXTURES, MAXSAT_EXAMPLES}) {
+    const std::vector<fs::path> found = instances_under(folder);
+    ASSERT_FALSE(found.empty()) << "no instances at " << folder;
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  expect_round_trips(files);
+}
+
+TEST(RoundTrip, BundledInstancesReadWriteReadAndAnswersReadBack) {
+  const auto files = instances_under(MAXSAT_BUNDLED_INSTANCES);
+  if (files.empty()) GTEST_SKIP() << "no bundled instances at " << MAXSAT_BUNDLED_INSTANCES;
+  expect_round_trips(files);
 }
 
 }  // namespace

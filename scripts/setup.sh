@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds in release
-# mode into build/ (or into $BUILD_DIR). Extra arguments go to the cmake configure step.
+# mode into build/ (or into $BUILD_DIR). Extra arguments go to the cmake configure step; $EXTRA_PACKAGES
+# names more packages to install when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake g++ make libgtest-dev libcadical-dev zlib1g-dev liblzma-dev)
+packages=(cmake g++ make libgtest-dev libcadical-dev zlib1g-dev liblzma-dev ${EXTRA_PACKAGES:-})
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

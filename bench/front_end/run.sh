@@ -5,6 +5,8 @@
 # BUILD_DIR (default build/) must hold a release build of bin/truvik_to_molvane. Both stages are no-op
 # programs, so the timings are the front-end's own cost: a full run against a tiny program that only
 # spawns the two stages the same way (output redirection included) and waits. Goal: median ratio <= 1.05.
+# The helper programs are built in release mode into a build directory of the benchmarks' own
+# ($BENCH_BUILD_DIR, default build-bench/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=$(cd "${1:-$root/build}" && pwd)
@@ -17,11 +19,10 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-here=$root/bench/front_end
-compile=(g++ -std=c++20 -O2 -Wall -Wextra -Werror)
-"${compile[@]}" -static "$here/noop_stage.cpp" -o "$scratch/noop_stage"
-"${compile[@]}" -static "$here/minimal_spawner.cpp" -o "$scratch/minimal_spawner"
-"${compile[@]}" "$here/paired_timer.cpp" -o "$scratch/paired_timer"
+bench_build=${BENCH_BUILD_DIR:-$root/build-bench}
+cmake -S "$root" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON >/dev/null
+cmake --build "$bench_build" -j2 --target noop_stage minimal_spawner paired_timer truvik_to_molvane_dynamic >/dev/null
+cp "$bench_build"/bench-bin/{noop_stage,minimal_spawner,paired_timer,truvik_to_molvane_dynamic} "$scratch/"
 mkdir "$scratch/work"
 cp "$scratch/noop_stage" "$scratch/work/TRUVIK2014"
 cp "$scratch/noop_stage" "$scratch/work/molvane"
@@ -35,7 +36,6 @@ echo "== peak memory of the front-end (/usr/bin/time -v)"
 /usr/bin/time -v "$front_end" instance.wcnf 2>&1 >/dev/null | grep -E "Maximum resident set size"
 
 echo "== valgrind on a full run (dynamically linked build, as valgrind needs)"
-g++ -std=c++20 -O1 -g -I"$root" "$root"/front_end/*.cpp -o "$scratch/truvik_to_molvane_dynamic"
 valgrind --quiet --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=99 \
   --child-silent-after-fork=yes "$scratch/truvik_to_molvane_dynamic" instance.wcnf >/dev/null &&
   echo "valgrind: no error, no leak"

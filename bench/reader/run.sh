@@ -3,20 +3,20 @@
 # with the MaxSAT core reader (plain, then gzip and xz if those tools are installed) and prints the speed
 # (MB/s of decompressed text, by wall clock and by CPU time, which says more on a shared machine) and the
 # peak memory, next to the size of the clause arrays themselves.
-# The reader is compiled here with the release flags, from the sources in the checkout.
+# The reader is built here in release mode, from the sources in the checkout, into a build directory of
+# the benchmarks' own ($BENCH_BUILD_DIR, default build-bench/).
 #
 # Usage: bench/reader/run.sh [SIZE_MB] [--compressed]
 set -eu
 SIZE=${1:-200}
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
 WORK=$(mktemp -d /tmp/maxsat_reader_bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
-CXX=${CXX:-g++}
-FLAGS="-std=c++20 -O3 -DNDEBUG -Wall -Wextra -I$REPO"
-LIB_SOURCES=$(ls "$REPO"/maxsat_core/*.cpp | grep -v '_test.cpp$')
-$CXX $FLAGS -o "$WORK/generate_wcnf" "$REPO/bench/reader/generate_wcnf.cpp"
-$CXX $FLAGS -o "$WORK/read_bench" "$REPO/bench/reader/read_bench.cpp" $LIB_SOURCES -lz -llzma
+cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
+cmake --build "$BUILD" -j2 --target generate_wcnf read_bench > /dev/null
+cp "$BUILD/bench-bin/generate_wcnf" "$BUILD/bench-bin/read_bench" "$WORK/"
 
 echo "generating ${SIZE} MB instance..."
 "$WORK/generate_wcnf" "$SIZE" > "$WORK/bench.wcnf"
