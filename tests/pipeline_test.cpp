@@ -67,11 +67,14 @@ std::vector<std::string> lines_starting_with(const std::string& text, const std:
 }
 
 // The model of a `v` line, read here rather than by the solvers' code: a 0/1 string for the 2022 format,
-// a list of every variable's literal, each once, for the classic one. Nothing when it is malformed.
-std::optional<maxsat::Assignment> model_of(const std::string& values, const maxsat::Instance& instance) {
-  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+// a list of every index's literal, each once, for the classic one, in the file's numbering (indices up to
+// the model width). Nothing when it is malformed.
+std::optional<maxsat::Assignment> model_by_file_index(const std::string& values,
+                                                      const maxsat::Instance& instance) {
+  const int width = instance.model_width();
+  maxsat::Assignment model(static_cast<std::size_t>(width) + 1, 0);
   if (instance.format == maxsat::Format::modern) {
-    if (values.size() != static_cast<std::size_t>(instance.num_vars)) return std::nullopt;
+    if (values.size() != static_cast<std::size_t>(width)) return std::nullopt;
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (values[i] != '0' && values[i] != '1') return std::nullopt;
       model[i + 1] = values[i] == '1';
@@ -82,13 +85,19 @@ std::optional<maxsat::Assignment> model_of(const std::string& values, const maxs
   std::istringstream literals(values);
   for (long long literal; literals >> literal;) {
     const long long variable = literal < 0 ? -literal : literal;
-    if (variable == 0 || variable > instance.num_vars || seen[variable]) return std::nullopt;
+    if (variable == 0 || variable > width || seen[variable]) return std::nullopt;
     seen[variable] = true;
     model[variable] = literal > 0;
   }
-  if (!literals.eof() || std::count(seen.begin() + 1, seen.end(), true) != instance.num_vars)
-    return std::nullopt;
+  if (!literals.eof() || std::count(seen.begin() + 1, seen.end(), true) != width) return std::nullopt;
   return model;
+}
+
+// The same in the instance's own numbering (indices that occur in no clause dropped).
+std::optional<maxsat::Assignment> model_of(const std::string& values, const maxsat::Instance& instance) {
+  const std::optional<maxsat::Assignment> by_index = model_by_file_index(values, instance);
+  if (!by_index) return std::nullopt;
+  return maxsat::from_original_numbering(instance, *by_index);
 }
 
 std::vector<fs::path> run_files_in(const fs::path& folder) {
@@ -102,8 +111,9 @@ std::vector<fs::path> run_files_in(const fs::path& folder) {
 // What the second stage must say about the run file the first stage left: the cost of its model, which it
 // takes as its starting bound, or that there is none.
 std::string expected_hand_over(const fs::path& run_file, const maxsat::Instance& instance, bool has_model) {
-  const std::optional<maxsat::Assignment> model =
-      maxsat::read_answer_model(run_file.string(), instance.num_vars);
+  std::optional<maxsat::Assignment> model =
+      maxsat::read_answer_model(run_file.string(), instance.model_width());
+  if (model) model = maxsat::from_original_numbering(instance, *model);
   if (!has_model) {
     EXPECT_FALSE(model.has_value()) << "the first stage claims a model of an unsatisfiable instance";
     return "c run file: no usable model";
