@@ -122,10 +122,13 @@ int expected_exit_code(std::string_view status, Program program) {
   return 0;
 }
 
+// A run that gave up for want of memory: near the limit, or saying so on either stream.
 bool looks_out_of_memory(const ChildResult& run, long memory_mb) {
   const bool near_limit = memory_mb > 0 && run.max_rss_kb >= memory_mb * 1024 * 9 / 10;
-  return near_limit || run.err.find("bad_alloc") != std::string::npos ||
-         run.err.find("memory") != std::string::npos || run.err.find("allocate") != std::string::npos;
+  const auto says = [&](const char* word) {
+    return run.err.find(word) != std::string::npos || run.out.find(word) != std::string::npos;
+  };
+  return near_limit || says("bad_alloc") || says("out of memory") || says("cannot allocate");
 }
 
 Verdict fail(std::string kind, std::string detail) { return Verdict{std::move(kind), std::move(detail)}; }
@@ -193,7 +196,10 @@ Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const Chi
   if (status != "OPTIMUM FOUND" && status != "SATISFIABLE" && status != "UNKNOWN") {
     return fail("output-format", "unknown status '" + std::string(status) + "'");
   }
-  if (status == "UNKNOWN") return fail("no-proof", "s UNKNOWN");
+  if (status == "UNKNOWN") {
+    if (looks_out_of_memory(run, memory_mb)) return fail("memory", "s UNKNOWN for want of memory" + time);
+    return fail("no-proof", "s UNKNOWN" + time);
+  }
   const Verdict model = judge_model(instance, truth, answer);
   if (!model.passed()) return model;
   if (status == "SATISFIABLE") return fail("no-proof", "s SATISFIABLE without an interruption");
