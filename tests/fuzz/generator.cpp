@@ -130,6 +130,19 @@ Instance hard_heavy(Random& random, const GeneratorLimits&) {
   return instance;
 }
 
+// Every sign pattern over one or two variables, in random places: the hard clauses then have no model,
+// whatever the degenerate clauses around them are.
+void add_all_sign_patterns(Instance& instance, Random& random, int num_vars) {
+  const int a = static_cast<int>(random.between(1, num_vars));
+  const int b = static_cast<int>(random.between(1, num_vars));
+  std::vector<std::vector<int>> patterns = {{a}, {-a}};
+  if (a != b) patterns = {{a, b}, {a, -b}, {-a, b}, {-a, -b}};
+  for (auto& lits : patterns) {
+    const auto at = random.below(instance.clauses.size() + 1);
+    instance.clauses.insert(instance.clauses.begin() + static_cast<std::ptrdiff_t>(at), hard(std::move(lits)));
+  }
+}
+
 // Empty, tautological, repeated and duplicated clauses, zero weights.
 Instance degenerate(Random& random, const GeneratorLimits&) {
   Instance instance;
@@ -162,6 +175,7 @@ Instance degenerate(Random& random, const GeneratorLimits&) {
     const Weight weight = random.chance(1, 6) ? 0 : random.between(1, 20);
     instance.clauses.push_back(is_hard ? hard(std::move(lits)) : soft(std::move(lits), weight));
   }
+  if (hard_allowed && random.chance(1, 3)) add_all_sign_patterns(instance, random, n);
   return instance;
 }
 
