@@ -1,8 +1,9 @@
 // The campaign is only as good as its judge: the enumeration oracle and the answer check, against
 // hand-made answers, right and wrong.
+#include "answer_check.h"
+
 #include <gtest/gtest.h>
 
-#include "answer_check.h"
 #include "oracle.h"
 
 namespace fuzz {
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"exit_code_off", Header::modern, "o 3\ns OPTIMUM FOUND\nv 10\n", 0, "exit-code"},
         JudgeCase{"unsat_claimed", Header::modern, "s UNSATISFIABLE\n", 20, "wrong-unsat"},
         JudgeCase{"gave_up", Header::modern, "s UNKNOWN\n", 0, "no-proof"},
-        JudgeCase{"gave_up_for_memory", Header::modern, "c stopped: std::bad_alloc\ns UNKNOWN\n", 0, "memory"}),
+        JudgeCase{"gave_up_for_memory", Header::modern, "c stopped: std::bad_alloc\ns UNKNOWN\n", 0,
+                  "memory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judge, ATimeoutOrASignalFailsWhateverWasPrinted) {
@@ -81,7 +83,8 @@ TEST(Judge, ATimeoutOrASignalFailsWhateverWasPrinted) {
   run.started = true;
   run.out = "o 3\ns OPTIMUM FOUND\nv 10\n";
   run.timed_out = true;
-  EXPECT_EQ(judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024).kind, "timeout");
+  EXPECT_EQ(judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024).kind,
+            "timeout");
   run.timed_out = false;
   run.signal = 11;
   EXPECT_EQ(judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024).kind, "crash");

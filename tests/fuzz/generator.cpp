@@ -139,7 +139,8 @@ void add_all_sign_patterns(Instance& instance, Random& random, int num_vars) {
   if (a != b) patterns = {{a, b}, {a, -b}, {-a, b}, {-a, -b}};
   for (auto& lits : patterns) {
     const auto at = random.below(instance.clauses.size() + 1);
-    instance.clauses.insert(instance.clauses.begin() + static_cast<std::ptrdiff_t>(at), hard(std::move(lits)));
+    instance.clauses.insert(instance.clauses.begin() + static_cast<std::ptrdiff_t>(at),
+                            hard(std::move(lits)));
   }
 }
 
