@@ -161,6 +161,9 @@ Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const Chi
   const std::string time = " after " + std::to_string(run.seconds).substr(0, 5) + " s, peak " +
                            std::to_string(run.max_rss_kb / 1024) + " MB";
   if (run.timed_out) return fail("timeout", "still running" + time);
+  if (run.err.find("Sanitizer: out-of-memory") != std::string::npos) {
+    return fail("memory", "the sanitizer's allocator ran out of memory" + time);
+  }
   const std::size_t report = run.err.find("Sanitizer");
   if (report != std::string::npos || run.err.find("runtime error:") != std::string::npos) {
     return fail("sanitizer", run.err.substr(report == std::string::npos ? 0 : report, 160));
