@@ -130,7 +130,11 @@ class Campaign {
     if (options_.shrink_seconds > 0 && group.count <= options_.shrinks_per_signature) {
       const auto still_fails = [&](const Instance& candidate) {
         const std::optional<OracleAnswer> truth = solve_by_enumeration(candidate);
-        if (!truth) return false;
+        // The generator's promise holds for every candidate: a model too long to list is never asked for.
+        if (!truth ||
+            (truth->hard_satisfiable && candidate.listed_vars() > options_.limits.max_listed_vars)) {
+          return false;
+        }
         Outcome outcome = solve(candidate, *truth, "candidate");
         if (outcome.verdict.kind != kind) return false;
         last = std::move(outcome);

@@ -152,8 +152,12 @@ class Shrinker {
         if (!clause.hard) largest = std::max(largest, clause.weight);
       }
       candidate.top = largest + 1;
-      for (Clause& clause : candidate.clauses) clause.hard_weight_text.clear();
-      attempt(std::move(candidate));
+      bool changes = candidate.top != current().top;
+      for (Clause& clause : candidate.clauses) {
+        changes |= !clause.hard_weight_text.empty();
+        clause.hard_weight_text.clear();
+      }
+      if (changes) attempt(std::move(candidate));
     }
   }
 
