@@ -1,0 +1,29 @@
+// Judges one run's output against the instance and the enumerated answer. A pass needs: exactly one `s`
+// line, an exit code that goes with it, a claimed optimum equal to the true one with a `v` model that lists
+// every variable, satisfies every hard clause and costs what the last `o` line says, and UNSATISFIABLE
+// only when the hard clauses really have no model.
+#pragma once
+
+#include <string>
+
+#include "child_process.h"
+#include "fuzz_instance.h"
+#include "oracle.h"
+
+namespace fuzz {
+
+struct Verdict {
+  std::string kind;    // empty: passed; otherwise e.g. "timeout", "wrong-cost", "bad-model"
+  std::string detail;  // one line saying what was wrong
+  bool passed() const { return kind.empty(); }
+};
+
+enum class Program {
+  molvane,   // exit 30/20/10/0 with the `s` line
+  pipeline,  // the front-end: exit 0 once both stages ran
+};
+
+Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const ChildResult& run,
+                  Program program, long memory_mb);
+
+}  // namespace fuzz

@@ -1,0 +1,94 @@
+// The campaign is only as good as its judge: the enumeration oracle and the answer check, against
+// hand-made answers, right and wrong.
+#include "answer_check.h"
+
+#include <gtest/gtest.h>
+
+#include "oracle.h"
+
+namespace fuzz {
+namespace {
+
+// h -1 -2 0 / 5 1 0 / 3 2 0: optimum 3 (variable 1 true, 2 false).
+Instance two_tasks(Header header) {
+  Instance instance;
+  instance.header = header;
+  instance.declared_vars = 2;
+  instance.top = 100;
+  instance.clauses = {{{-1, -2}, true, 0, ""}, {{1}, false, 5, ""}, {{2}, false, 3, ""}};
+  return instance;
+}
+
+TEST(Oracle, FindsOptimumInfeasibilityAndSumsBeyond64Bits) {
+  EXPECT_EQ(solve_by_enumeration(two_tasks(Header::modern))->optimum, 3);
+
+  Instance contradiction = two_tasks(Header::modern);
+  contradiction.clauses.push_back({{2}, true, 0, ""});
+  contradiction.clauses.push_back({{}, false, 7, ""});
+  contradiction.clauses.push_back({{1, -1}, true, 0, ""});
+  contradiction.clauses.push_back({{-2, 1}, true, 0, ""});
+  EXPECT_FALSE(solve_by_enumeration(contradiction)->hard_satisfiable);
+
+  Instance heavy;
+  for (int i = 0; i < 3; ++i) heavy.clauses.push_back({{}, false, kMaxSoftWeight, ""});
+  heavy.clauses.push_back({{4, -4}, false, kMaxSoftWeight, ""});  // a tautology costs nothing
+  EXPECT_EQ(solve_by_enumeration(heavy)->optimum, Cost{3} * kMaxSoftWeight);
+}
+
+struct JudgeCase {
+  const char* name;
+  Header header;
+  const char* out;
+  int exit_code;
+  const char* expected_kind;  // "" = passes
+};
+
+class Judge : public ::testing::TestWithParam<JudgeCase> {};
+
+TEST_P(Judge, ClassifiesTheAnswer) {
+  const JudgeCase& c = GetParam();
+  const Instance instance = two_tasks(c.header);
+  ChildResult run;
+  run.started = run.exited = true;
+  run.exit_code = c.exit_code;
+  run.out = c.out;
+  const Verdict verdict = judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024);
+  EXPECT_EQ(verdict.kind, c.expected_kind) << verdict.detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Judge,
+    ::testing::Values(
+        JudgeCase{"modern_optimum", Header::modern, "c x\no 5\no 3\ns OPTIMUM FOUND\nv 10\n", 30, ""},
+        JudgeCase{"classic_optimum", Header::wcnf_top, "o 3\ns OPTIMUM FOUND\nv 1 -2\n", 30, ""},
+        JudgeCase{"cost_not_optimal", Header::modern, "o 5\ns OPTIMUM FOUND\nv 01\n", 30, "wrong-cost"},
+        JudgeCase{"cost_below_optimum", Header::modern, "o 0\ns OPTIMUM FOUND\nv 10\n", 30, "wrong-cost"},
+        JudgeCase{"model_breaks_hard", Header::modern, "o 3\ns OPTIMUM FOUND\nv 11\n", 30, "bad-model"},
+        JudgeCase{"model_costs_other", Header::wcnf_top, "o 3\ns OPTIMUM FOUND\nv -1 -2\n", 30, "bad-model"},
+        JudgeCase{"variable_missing", Header::wcnf_top, "o 3\ns OPTIMUM FOUND\nv 1\n", 30, "bad-model"},
+        JudgeCase{"string_too_short", Header::modern, "o 3\ns OPTIMUM FOUND\nv 1\n", 30, "bad-model"},
+        JudgeCase{"two_status_lines", Header::modern, "s UNKNOWN\no 3\ns OPTIMUM FOUND\nv 10\n", 30,
+                  "status-lines"},
+        JudgeCase{"no_status_line", Header::modern, "o 3\n", 30, "status-lines"},
+        JudgeCase{"exit_code_off", Header::modern, "o 3\ns OPTIMUM FOUND\nv 10\n", 0, "exit-code"},
+        JudgeCase{"unsat_claimed", Header::modern, "s UNSATISFIABLE\n", 20, "wrong-unsat"},
+        JudgeCase{"gave_up", Header::modern, "s UNKNOWN\n", 0, "no-proof"},
+        JudgeCase{"gave_up_for_memory", Header::modern, "c stopped: std::bad_alloc\ns UNKNOWN\n", 0,
+                  "memory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Judge, ATimeoutOrASignalFailsWhateverWasPrinted) {
+  const Instance instance = two_tasks(Header::modern);
+  ChildResult run;
+  run.started = true;
+  run.out = "o 3\ns OPTIMUM FOUND\nv 10\n";
+  run.timed_out = true;
+  EXPECT_EQ(judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024).kind,
+            "timeout");
+  run.timed_out = false;
+  run.signal = 11;
+  EXPECT_EQ(judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024).kind, "crash");
+}
+
+}  // namespace
+}  // namespace fuzz

@@ -1,0 +1,237 @@
+#include "campaign.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "child_process.h"
+#include "oracle.h"
+#include "shrinker.h"
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string program_name(Program program) { return program == Program::molvane ? "molvane" : "pipeline"; }
+
+struct FamilyTotals {
+  int instances = 0;
+  int passed = 0;
+  int skipped = 0;                      // more variables than enumeration takes
+  std::map<std::string, int> failures;  // by kind
+};
+
+struct FailureGroup {
+  int count = 0;
+  std::vector<std::string> fixtures;
+  std::vector<std::uint64_t> seeds;
+};
+
+class Campaign {
+ public:
+  Campaign(const CampaignOptions& options, std::ostream& log) : options_(options), log_(log) {
+    work_dir_ = fs::path(options.out_dir) / "work";
+    failures_dir_ = fs::path(options.out_dir) / "failures";
+    fs::create_directories(work_dir_);
+    fs::create_directories(failures_dir_);
+    if (options.program == Program::pipeline) link_programs();
+  }
+
+  int run() {
+    for (const std::string& family : options_.families) {
+      for (std::uint64_t seed : options_.seeds) one_instance(family, seed);
+      log_ << "  " << family << ": " << totals_[family].instances << " instances done" << std::endl;
+    }
+    print_summary();
+    return failing_instances_;
+  }
+
+ private:
+  // The front-end finds its stages in its working directory: a directory of links to them, where the run
+  // files it leaves are cleared after each run.
+  void link_programs() {
+    pipeline_dir_ = work_dir_ / "pipeline";
+    fs::create_directories(pipeline_dir_);
+    for (const char* name : {"truvik_to_molvane", "TRUVIK2014", "molvane"}) {
+      const fs::path link = pipeline_dir_ / name;
+      fs::remove(link);
+      fs::create_symlink(fs::absolute(fs::path(options_.bin_dir) / name), link);
+    }
+  }
+
+  void clear_run_files() {
+    if (pipeline_dir_.empty()) return;
+    for (const auto& entry : fs::directory_iterator(pipeline_dir_)) {
+      if (entry.path().filename().string().starts_with("truvik_res_")) fs::remove(entry.path());
+    }
+  }
+
+  struct Outcome {
+    Verdict verdict;
+    ChildResult run;
+  };
+
+  // Writes the instance, runs the program on it and judges the answer.
+  Outcome solve(const Instance& instance, const OracleAnswer& truth, const std::string& name) {
+    const fs::path file = fs::absolute(work_dir_ / (name + (instance.gzip ? ".wcnf.gz" : ".wcnf")));
+    write_file(instance, file.string());
+    ChildLimits limits;
+    limits.seconds = options_.time_limit;
+    limits.memory_mb = options_.memory_mb;
+    std::vector<std::string> argv;
+    if (options_.program == Program::molvane) {
+      argv = {fs::absolute(fs::path(options_.bin_dir) / "molvane").string(), file.string()};
+    } else {
+      argv = {(pipeline_dir_ / "truvik_to_molvane").string(), file.string()};
+      limits.working_directory = pipeline_dir_.string();
+    }
+    Outcome outcome;
+    outcome.run = run_child(argv, limits, (work_dir_ / name).string());
+    clear_run_files();
+    fs::remove(file);
+    outcome.verdict = judge_run(instance, truth, outcome.run, options_.program, options_.memory_mb);
+    return outcome;
+  }
+
+  void one_instance(const std::string& family, std::uint64_t seed) {
+    FamilyTotals& totals = totals_[family];
+    ++totals.instances;
+    const Instance instance = generate(family, seed, options_.limits);
+    const std::optional<OracleAnswer> truth = solve_by_enumeration(instance);
+    if (!truth) {
+      ++totals.skipped;
+      return;
+    }
+    const Outcome outcome = solve(instance, *truth, "instance");
+    if (outcome.verdict.passed()) {
+      ++totals.passed;
+      return;
+    }
+    ++failing_instances_;
+    ++totals.failures[outcome.verdict.kind];
+    log_ << "FAIL " << program_name(options_.program) << " " << family << " seed " << seed << ": "
+         << outcome.verdict.kind << " (" << outcome.verdict.detail << ")" << std::endl;
+    keep_failure(family, seed, instance, outcome);
+  }
+
+  void keep_failure(const std::string& family, std::uint64_t seed, const Instance& instance,
+                    const Outcome& first) {
+    const std::string kind = first.verdict.kind;
+    FailureGroup& group = groups_[{family, kind}];
+    ++group.count;
+    group.seeds.push_back(seed);
+    Instance fixture = instance;
+    Outcome last = first;
+    std::string shrink_note = "not shrunk";
+    if (options_.shrink_seconds > 0 && group.count <= options_.shrinks_per_signature) {
+      const auto still_fails = [&](const Instance& candidate) {
+        const std::optional<OracleAnswer> truth = solve_by_enumeration(candidate);
+        // The generator's promise holds for every candidate: a model too long to list is never asked for.
+        if (!truth ||
+            (truth->hard_satisfiable && candidate.listed_vars() > options_.limits.max_listed_vars)) {
+          return false;
+        }
+        Outcome outcome = solve(candidate, *truth, "candidate");
+        if (outcome.verdict.kind != kind) return false;
+        last = std::move(outcome);
+        return true;
+      };
+      const ShrinkResult shrunk = shrink(instance, still_fails, options_.shrink_seconds);
+      fixture = shrunk.instance;
+      shrink_note = std::to_string(shrunk.reductions) + " reductions in " + std::to_string(shrunk.attempts) +
+                    " attempts" + (shrunk.budget_ran_out ? " (time budget ran out)" : "");
+    }
+    const std::string stem =
+        program_name(options_.program) + "-" + family + "-" + kind + "-s" + std::to_string(seed);
+    const fs::path path = failures_dir_ / (stem + (fixture.gzip ? ".wcnf.gz" : ".wcnf"));
+    write_file(fixture, path.string());
+    Instance original = instance;
+    write_file(original,
+               (failures_dir_ / (stem + ".original" + (instance.gzip ? ".wcnf.gz" : ".wcnf"))).string());
+    write_report(failures_dir_ / (stem + ".txt"), family, seed, instance, fixture, first, last, shrink_note);
+    group.fixtures.push_back(path.string());
+    log_ << "     kept " << path.string() << " (" << fixture.clauses.size() << " of "
+         << instance.clauses.size() << " clauses, " << shrink_note << ")" << std::endl;
+  }
+
+  void write_report(const fs::path& path, const std::string& family, std::uint64_t seed,
+                    const Instance& original, const Instance& fixture, const Outcome& first,
+                    const Outcome& last, const std::string& note) {
+    std::ofstream out(path);
+    const std::optional<OracleAnswer> truth = solve_by_enumeration(fixture);
+    out << "program: " << program_name(options_.program) << "\nfamily: " << family << "\nseed: " << seed
+        << "\nformat: " << header_name(original.header) << (original.gzip ? " (gzip)" : "")
+        << "\nfailure: " << first.verdict.kind << ": " << first.verdict.detail << "\nshrunk: " << note << ", "
+        << fixture.clauses.size() << " of " << original.clauses.size() << " clauses"
+        << "\nshrunk failure: " << last.verdict.kind << ": " << last.verdict.detail << "\nexpected answer: "
+        << (!truth                    ? "?"
+            : truth->hard_satisfiable ? "OPTIMUM FOUND, cost " + to_decimal(truth->optimum)
+                                      : "UNSATISFIABLE")
+        << "\nlimits: " << options_.time_limit << " s, " << options_.memory_mb << " MB"
+        << "\nreproduce: maxsat_fuzz --family " << family << " --seeds " << seed
+        << (options_.program == Program::pipeline ? " --pipeline" : "") << " --max-index "
+        << options_.limits.max_index << " --max-listed " << options_.limits.max_listed_vars
+        << "\n\nlast output (first 2000 bytes):\n"
+        << last.run.out.substr(0, 2000) << "\nlast standard error (first 2000 bytes):\n"
+        << last.run.err.substr(0, 2000);
+  }
+
+  void print_summary() {
+    std::ostringstream text;
+    text << "\n"
+         << program_name(options_.program) << ": " << options_.time_limit << " s, " << options_.memory_mb
+         << " MB per run\n";
+    text << std::left << std::setw(13) << "family" << std::right << std::setw(10) << "instances"
+         << std::setw(8) << "passed" << std::setw(8) << "failed"
+         << "  failures by kind\n";
+    FamilyTotals all;
+    for (const std::string& family : options_.families) {
+      const FamilyTotals& t = totals_[family];
+      print_row(text, family, t);
+      all.instances += t.instances;
+      all.passed += t.passed;
+      all.skipped += t.skipped;
+      for (const auto& [kind, count] : t.failures) all.failures[kind] += count;
+    }
+    print_row(text, "all", all);
+    if (!groups_.empty()) text << "\ndistinct failures (family, kind):\n";
+    for (const auto& [key, group] : groups_) {
+      text << "  " << key.first << " " << key.second << ": " << group.count << " instance(s), seeds";
+      for (std::size_t i = 0; i < group.seeds.size() && i < 12; ++i) text << " " << group.seeds[i];
+      if (group.seeds.size() > 12) text << " ...";
+      text << "\n    fixture: " << group.fixtures.front() << "\n";
+    }
+    log_ << text.str();
+    std::ofstream(fs::path(options_.out_dir) / ("summary-" + program_name(options_.program) + ".txt"))
+        << text.str();
+  }
+
+  static void print_row(std::ostream& text, const std::string& name, const FamilyTotals& t) {
+    int failed = 0;
+    std::string kinds;
+    for (const auto& [kind, count] : t.failures) {
+      failed += count;
+      kinds += " " + kind + " " + std::to_string(count);
+    }
+    if (t.skipped > 0) kinds += " (skipped, too many variables: " + std::to_string(t.skipped) + ")";
+    text << std::left << std::setw(13) << name << std::right << std::setw(10) << t.instances << std::setw(8)
+         << t.passed << std::setw(8) << failed << " " << kinds << "\n";
+  }
+
+  const CampaignOptions& options_;
+  std::ostream& log_;
+  fs::path work_dir_, failures_dir_, pipeline_dir_;
+  std::map<std::string, FamilyTotals> totals_;
+  std::map<std::pair<std::string, std::string>, FailureGroup> groups_;
+  int failing_instances_ = 0;
+};
+
+}  // namespace
+
+int run_campaign(const CampaignOptions& options, std::ostream& log) { return Campaign(options, log).run(); }
+
+}  // namespace fuzz
