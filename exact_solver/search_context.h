@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,10 @@ struct SearchContext {
   std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
   unsigned threads = 0;  // branch and bound's worker threads; 0: one per core, at most four
   std::string failure;   // set with gave_up when an internal check failed: what went wrong, for a `c` line
+  // What an engine built (the SAT solver with millions of clauses, its maps), handed over instead of freed
+  // when it returns: the program writes its answer first and then ends without freeing it, which on large
+  // instances took seconds.
+  std::shared_ptr<void> engine_state;
 
   // Raises the lower bound (never lowers it) and reports the bounds.
   void raise_lower_bound(Cost bound);
