@@ -187,9 +187,20 @@ TEST(Program, StopAndBudgetAreAnsweredDuringSetUp) {
     else
       EXPECT_EQ(*code, 0);
   }
+  // The budget runs out in the set-up: in the start assignment (its random completion is printed, checked)
+  // or, on a busy machine, already while reading or building (then no model).
+  const auto started = std::chrono::steady_clock::now();
   const auto result = run_program({kProgram, file.path(), "1", "1"}, 60);
-  EXPECT_EQ(result.exit_code, 10) << result.out.substr(0, 500);
-  expect_valid_answer(instance, result.out);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("[ budget  ] 1 s budget: ended after %.2f s\n", elapsed);
+  EXPECT_LE(elapsed, 6.0);
+  EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u) << result.out.substr(0, 500);
+  if (result.exit_code == 10) {
+    expect_valid_answer(instance, result.out);
+  } else {
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
+  }
 }
 
 TEST(Program, SameSeedSameAnswer) {
