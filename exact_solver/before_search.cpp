@@ -35,8 +35,12 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
 
   auto oracle = std::make_shared<SatOracle>(context.stop_requested, instance.num_vars);
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+  // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes.
+  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    if (i % kClausesBetweenLooks == 0 && context.stopping()) return EngineResult::interrupted;
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
+  }
   // The incumbent's values first, else those that satisfy the soft unit clauses: a model of the hard
   // clauses as cheap as it comes for free.
   if (context.incumbent.has_model())

@@ -1,5 +1,7 @@
 // The core-guided main loop: solve under the assumptions of the current weight level; a core raises the
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
+#include <memory>
+
 #include "core_guided_search.h"
 #include "engines.h"
 
@@ -10,11 +12,14 @@ EngineResult solve_core_guided(SearchContext& context) {
 }
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {
-  CoreGuidedSearch search(context, options);
-  return search.run();
+  auto search = std::make_shared<CoreGuidedSearch>(context, options);
+  const EngineResult result = search->run();
+  context.engine_state = std::move(search);
+  return result;
 }
 
 EngineResult CoreGuidedSearch::run() {
+  if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
   level_ = next_level_below(~Cost{0});
   if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
   harden();

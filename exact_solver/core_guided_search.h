@@ -55,6 +55,7 @@ class CoreGuidedSearch {
   };
 
   // The instance into the oracle (objective.cpp).
+  bool stopping_during_set_up(std::size_t clause_index) const;
   void add_hard_clauses();
   void add_soft_clauses();
   void add_objective_term(int lit, Cost weight);

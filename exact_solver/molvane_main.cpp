@@ -32,6 +32,14 @@ int fail_on_input(const std::string& message, const char* hint = nullptr) {
   return kBadInputExit;
 }
 
+// A stop request before the instance was read: no model can be known yet.
+int stopped_while_reading() {
+  maxsat::write_fully(STDOUT_FILENO,
+                      "c stopped while reading the instance\n" +
+                          maxsat::final_answer(Instance{}, maxsat::Status::unknown, nullptr, 0));
+  return maxsat::exit_code(maxsat::Status::unknown);
+}
+
 std::string summary(const Instance& instance) {
   std::size_t hard = 0;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) hard += instance.is_hard(i);
@@ -45,18 +53,25 @@ std::string summary(const Instance& instance) {
 int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   Progress progress;
   Instance instance;
+  const maxsat::StopCheck should_stop = [&] { return stop_requested.load(std::memory_order_relaxed); };
   try {
-    instance = maxsat::read_instance(line.instance_path);
+    instance = maxsat::read_instance(line.instance_path, should_stop);
   } catch (const maxsat::ParseError& error) {
     return fail_on_input(error.what());
   } catch (const std::bad_alloc&) {
     return fail_on_input(line.instance_path + ": out of memory while reading");
+  } catch (const maxsat::ReadStopped&) {
+    return stopped_while_reading();
   }
   for (const std::string& note : instance.notes) progress.comment(note);
   progress.comment(summary(instance));
 
   Incumbent incumbent(instance);
-  if (line.run_file_path) progress.comment(offer_run_file_model(*line.run_file_path, instance, incumbent));
+  if (line.run_file_path) {
+    for (const std::string& account :
+         offer_run_file_model(*line.run_file_path, instance, incumbent, should_stop))
+      progress.comment(account);
+  }
   SearchContext context{instance, incumbent, stop_requested};
   std::string threads_warning;
   context.threads = thread_limit_from(std::getenv(kThreadsVariable), threads_warning);
@@ -82,7 +97,9 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;
   maxsat::write_final_answer(STDOUT_FILENO, instance, status, with_model ? &incumbent.model() : nullptr,
                              with_model ? incumbent.cost() : 0);
-  return maxsat::exit_code(status);
+  // Everything is written (unbuffered): end without freeing what the engine built, which on millions of
+  // clauses took seconds between the answer and the end of the process.
+  std::_Exit(maxsat::exit_code(status));
 }
 
 }  // namespace

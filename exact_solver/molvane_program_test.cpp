@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ struct ProgramRun {
   std::string out, err;
   std::vector<std::string> lines;  // of out
   double seconds = 0;
+  std::optional<std::chrono::steady_clock::time_point> signal_sent;
+  double seconds_after_signal = 0;  // until it ended
 };
 
 // CTest runs the cases of this file as separate processes side by side: each process works in a scratch
@@ -79,6 +82,7 @@ std::string read_file(const std::string& path) {
 struct SignalPlan {
   int signal;
   std::chrono::milliseconds after;
+  bool from_start = false;  // count `after` from the start of the program instead
 };
 
 // Runs molvane. A program that does not end within `limit` is killed and the test fails.
@@ -113,9 +117,11 @@ ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<Signa
     const auto elapsed = now - start;
     if (plan && !started_search && read_file(out_path).find("c molvane: ") != std::string::npos)
       started_search = now;
+    if (plan && plan->from_start && !started_search) started_search = start;
     if (plan && !signalled && started_search && now - *started_search >= plan->after) {
       kill(pid, plan->signal);
       signalled = true;
+      run.signal_sent = now;
     }
     if (elapsed > limit) {
       kill(pid, SIGKILL);
@@ -125,7 +131,10 @@ ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<Signa
     }
     std::this_thread::sleep_for(5ms);
   }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto end = std::chrono::steady_clock::now();
+  run.seconds = std::chrono::duration<double>(end - start).count();
+  if (run.signal_sent)
+    run.seconds_after_signal = std::chrono::duration<double>(end - *run.signal_sent).count();
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = read_file(out_path);
   run.err = read_file(err_path);
@@ -409,6 +418,85 @@ TEST(MolvaneSignals, StopPromptlyWithTheBestCheckedModel) {
     if (c.with_hint) {
       EXPECT_TRUE(*cost <= hint.cost);
     }
+  }
+}
+
+// Run files that no first stage writes: each is a hint that is ignored, with a `c` line, and the instance is
+// solved all the same, promptly and in little memory.
+TEST(MolvaneFiles, RunFilesOfAnyKindLeaveTheInstanceSolved) {
+  const std::string instance = write_file("any_run_file.wcnf", kWeightedModern);
+  const std::string fifo = scratch_path("run_fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string endless_v_line = "v";
+  for (int i = 0; i < 1000000; ++i) endless_v_line += " 1";
+  const struct {
+    const char* what;
+    std::string path;
+    const char* account;
+  } cases[] = {
+      {"a directory", ::testing::TempDir(), "c run file ignored: "},
+      {"/dev/zero", "/dev/zero", "c run file: the rest ignored after"},
+      {"a FIFO without a writer", fifo, "c run file: no usable model"},
+      {"a v line longer than any model", write_file("long_v_line.run", endless_v_line + "\n"),
+       "c run file: the rest ignored after"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = run_molvane({instance, c.path}, std::nullopt, 20s);
+    EXPECT_EQ(run.exit_code, 30) << run.out << run.err;
+    EXPECT_EQ(status_line(run), "s OPTIMUM FOUND");
+    EXPECT_NE(run.out.find(c.account), std::string::npos) << run.out;
+  }
+}
+
+// Instance files that are no regular files: a directory is an error naming it; a FIFO nobody writes to is
+// waited for, but a stop request ends the wait at once.
+TEST(MolvaneFiles, InstancesThatAreNoRegularFiles) {
+  const ProgramRun directory = run_molvane({::testing::TempDir()});
+  EXPECT_EQ(directory.exit_code, 1);
+  EXPECT_NE(directory.err.find(::testing::TempDir() + ": cannot read: Is a directory"), std::string::npos)
+      << directory.err;
+
+  const std::string fifo = scratch_path("instance_fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ProgramRun waiting = run_molvane({fifo}, SignalPlan{SIGTERM, 300ms, true}, 20s);
+  EXPECT_EQ(waiting.exit_code, 0);
+  EXPECT_EQ(status_line(waiting), "s UNKNOWN");
+  EXPECT_LT(waiting.seconds_after_signal, 5.0);
+}
+
+// About a million variables and a million clauses (~25 MB): large enough that reading, building the SAT
+// solver's formula and the first SAT calls each take a noticeable time.
+std::string large_instance() {
+  std::mt19937_64 random(11);
+  const int vars = 400000;
+  std::string text = "p wcnf " + std::to_string(vars) + " 1300000 1000000\n";
+  for (int c = 0; c < 1300000; ++c) {
+    const bool hard = c % 3 != 0;
+    text += hard ? "1000000" : std::to_string(1 + random() % 1000);
+    const int length = hard ? 3 : 1 + static_cast<int>(random() % 2);
+    for (int i = 0; i < length; ++i) {
+      const auto var = static_cast<long long>(1 + random() % vars);
+      text += random() % 2 ? " " : " -";
+      text += std::to_string(var);
+    }
+    text += " 0\n";
+  }
+  return text;
+}
+
+// A stop request is answered at any point: while reading, building the formula or inside a SAT call.
+TEST(MolvaneSignals, StopIsAnsweredPromptlyOnALargeInstance) {
+  const std::string text = large_instance();
+  const std::string path = write_file("large.wcnf", text);
+  const maxsat::Instance instance = maxsat::parse_instance(text, "large");
+  for (const auto after : {100ms, 400ms, 1000ms, 2000ms, 4000ms}) {
+    const ProgramRun run = run_molvane({path}, SignalPlan{SIGTERM, after, true}, 120s);
+    std::printf("[ stop    ] SIGTERM %lld ms after the start answered in %.2f s\n",
+                static_cast<long long>(after.count()), run.seconds_after_signal);
+    EXPECT_LE(run.seconds_after_signal, 5.0) << after.count() << " ms";
+    expect_sound_answer(run, instance);
+    EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 10 || run.exit_code == 30) << run.exit_code;
   }
 }
 

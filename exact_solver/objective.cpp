@@ -25,9 +25,18 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }
 
+// Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at every so often,
+// and leaves the formula unfinished (run() then stops before using it).
+bool CoreGuidedSearch::stopping_during_set_up(std::size_t clause_index) const {
+  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
+  return clause_index % kClausesBetweenLooks == 0 && context_.stopping();
+}
+
 void CoreGuidedSearch::add_hard_clauses() {
-  for (std::size_t i = 0; i < instance_.num_clauses(); ++i)
+  for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
+    if (stopping_during_set_up(i)) return;
     if (instance_.is_hard(i)) oracle_.add_clause(instance_.clause(i));
+  }
 }
 
 namespace {
@@ -111,6 +120,7 @@ void CoreGuidedSearch::add_soft_clauses() {
   std::vector<int> selector(soft.size(), 0);
   std::vector<int> with_selector;
   for (std::size_t k = 0; k < soft.size(); ++k) {
+    if (stopping_during_set_up(k)) return;
     if (soft.tautology[k]) continue;
     const Cost weight = instance_.weights[soft.instance_clause[k]];
     const std::span<const int> lits = soft.clause(k);

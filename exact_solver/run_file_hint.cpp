@@ -5,15 +5,34 @@
 
 namespace molvane {
 
-std::string offer_run_file_model(const std::string& path, const Instance& instance, Incumbent& incumbent) {
-  const std::optional<maxsat::Assignment> by_file_index =
-      maxsat::read_answer_model(path, instance.model_width());
-  if (!by_file_index) return "run file: no usable model";
-  const maxsat::Assignment model = maxsat::from_original_numbering(instance, *by_file_index);
-  const maxsat::Evaluation evaluation = maxsat::evaluate(instance, model);
-  if (!evaluation.hard_satisfied) return "run file: model violates a hard clause, ignored";
-  incumbent.offer(model);
-  return "run file: model of cost " + maxsat::to_decimal(evaluation.cost) + " used as the starting bound";
+std::vector<std::string> offer_run_file_model(const std::string& path, const Instance& instance,
+                                              Incumbent& incumbent, const maxsat::StopCheck& should_stop) {
+  maxsat::AnswerFileReading reading;
+  try {
+    reading = maxsat::read_answer_file(path, instance, should_stop);
+  } catch (const maxsat::ReadStopped&) {
+    return {"run file: reading stopped, ignored"};
+  }
+  if (!reading.unreadable.empty()) return {"run file ignored: " + reading.unreadable};
+  std::vector<std::string> account;
+  if (reading.cut_short) {
+    account.push_back("run file: the rest ignored after " + std::to_string(reading.bytes_read) +
+                      " bytes (a line or model longer than one of " + std::to_string(instance.model_width()) +
+                      " variables takes, or an endless stream)");
+  }
+  if (!reading.model) {
+    account.push_back("run file: no usable model");
+    return account;
+  }
+  const maxsat::Evaluation evaluation = maxsat::evaluate(instance, *reading.model);
+  if (!evaluation.hard_satisfied) {
+    account.push_back("run file: model violates a hard clause, ignored");
+    return account;
+  }
+  incumbent.offer(*reading.model);
+  account.push_back("run file: model of cost " + maxsat::to_decimal(evaluation.cost) +
+                    " used as the starting bound");
+  return account;
 }
 
 }  // namespace molvane

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "maxsat_core/reader.h"
 #include "search_context.h"
 
 namespace molvane {
 
-// Offers the run file's last model to the incumbent; returns a one-line account of what came of it.
-std::string offer_run_file_model(const std::string& path, const Instance& instance, Incumbent& incumbent);
+// Offers the run file's last model to the incumbent; returns an account of what came of it, one line each
+// (without the "c "). A file that cannot be read, or a stop request while reading it, leaves no model.
+std::vector<std::string> offer_run_file_model(const std::string& path, const Instance& instance,
+                                              Incumbent& incumbent,
+                                              const maxsat::StopCheck& should_stop = {});
 
 }  // namespace molvane

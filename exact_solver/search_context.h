@@ -65,6 +65,10 @@ struct SearchContext {
   std::shared_ptr<SatOracle> hard_clauses;
   // No model of the hard clauses costs more: a lower bound is never raised above it.
   const Cost soft_weight_total;
+  // What an engine built (the SAT solver with millions of clauses, its maps), handed over instead of freed
+  // when it returns: the program writes its answer first and then ends without freeing it, which on large
+  // instances took seconds.
+  std::shared_ptr<void> engine_state;
 
   // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
   void raise_lower_bound(Cost bound);

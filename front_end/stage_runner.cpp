@@ -93,15 +93,18 @@ void write_diagnostic(const char* what, const char* path, int error_number) {
   } while (written < 0 && errno == EINTR);
 }
 
-// Makes the output file the standard output; false (with errno set) when it cannot be opened.
+// Makes the output file the standard output; false (with errno set) when it cannot be opened. The run file
+// lives in the working directory, which may be shared: a symbolic link planted under its name is refused
+// (ELOOP) rather than followed, so that no file elsewhere is emptied and written through it.
 bool redirect_standard_output(const char* output_path) {
-  const int descriptor = open(output_path, O_WRONLY | O_CREAT | O_TRUNC, kOutputFileMode);
+  const int descriptor =
+      open(output_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kOutputFileMode);
   if (descriptor < 0) return false;
-  // With standard output closed, open hands back descriptor 1 itself, which is then already in place.
-  if (descriptor != STDOUT_FILENO) {
-    if (dup2(descriptor, STDOUT_FILENO) < 0) return false;
-    close(descriptor);
-  }
+  // With standard output closed, open hands back descriptor 1 itself, which is then already in place but
+  // still marked close-on-exec; dup2 clears that mark on the copy it makes.
+  if (descriptor == STDOUT_FILENO) return fcntl(descriptor, F_SETFD, 0) == 0;
+  if (dup2(descriptor, STDOUT_FILENO) < 0) return false;
+  close(descriptor);
   return true;
 }
 

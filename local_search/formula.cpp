@@ -63,7 +63,8 @@ void compute_lower_bound(Formula& f) {
 
 }  // namespace
 
-Formula build_formula(const maxsat::Instance& instance) {
+Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
+  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   constexpr std::size_t kIndexLimit = std::numeric_limits<std::uint32_t>::max() / 2;
   if (instance.num_clauses() >= kIndexLimit || static_cast<std::size_t>(instance.num_vars) >= kIndexLimit) {
     throw std::length_error("instance too large for the local search (more than 2^31 clauses or variables)");
@@ -75,6 +76,7 @@ Formula build_formula(const maxsat::Instance& instance) {
   f.clause_begin.reserve(instance.num_clauses() + 1);
   std::vector<Lit> clause;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
     clause.clear();
     for (int lit : instance.clause(i)) clause.push_back(encode(lit));
     if (!normalise(clause)) continue;

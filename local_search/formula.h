@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "maxsat_core/instance.h"
@@ -45,7 +47,13 @@ struct Formula {
   }
 };
 
+// Building ended early because `should_stop` answered true (it is asked every few thousand clauses).
+class SetUpStopped : public std::runtime_error {
+ public:
+  SetUpStopped() : std::runtime_error("set-up stopped") {}
+};
+
 // Throws std::length_error when the instance has more clauses or variables than 32-bit indices hold.
-Formula build_formula(const maxsat::Instance& instance);
+Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop = {});
 
 }  // namespace truvik

@@ -10,9 +10,10 @@ constexpr std::uint8_t kUnassigned = 2;
 
 class Decimation {
  public:
-  Decimation(const Formula& f, Rng& rng, std::uint32_t samples)
+  Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry)
       : f_(f),
         rng_(rng),
+        hurry_(hurry),
         samples_(samples == 0 ? 1 : samples),
         value_(f.num_vars + 1, kUnassigned),
         open_(f.num_clauses()),
@@ -30,7 +31,11 @@ class Decimation {
       std::swap(order[i - 1], order[rng_.below(static_cast<std::uint32_t>(i))]);
     }
     std::size_t next_free = 0;
-    for (;;) {
+    for (std::uint64_t assigned = 1;; ++assigned) {
+      if (assigned % kAssignmentsBetweenLooks == 0 && hurry_ && hurry_()) {
+        assign_the_rest_at_random(order);
+        break;
+      }
       if (assign_hard_unit() || assign_soft_unit()) continue;
       while (next_free < order.size() && value_[order[next_free]] != kUnassigned) ++next_free;
       if (next_free == order.size()) break;
@@ -41,6 +46,14 @@ class Decimation {
   }
 
  private:
+  static constexpr std::uint64_t kAssignmentsBetweenLooks = 4096;
+
+  void assign_the_rest_at_random(const std::vector<std::uint32_t>& order) {
+    for (std::uint32_t var : order) {
+      if (value_[var] == kUnassigned) value_[var] = rng_.coin() ? 1 : 0;
+    }
+  }
+
   bool is_unit(std::uint32_t c) const { return !satisfied_[c] && open_[c] == 1; }
 
   void note_unit(std::uint32_t c) { (f_.is_hard(c) ? hard_units_ : soft_units_).push_back(c); }
@@ -104,6 +117,7 @@ class Decimation {
 
   const Formula& f_;
   Rng& rng_;
+  const std::function<bool()>& hurry_;
   const std::uint32_t samples_;
   std::vector<std::uint8_t> value_;
   std::vector<std::uint32_t> open_;  // unassigned literals of each clause not yet satisfied
@@ -115,8 +129,9 @@ class Decimation {
 }  // namespace
 
 std::vector<std::uint8_t> initial_assignment(const Formula& formula, Rng& rng,
-                                             std::uint32_t soft_unit_samples) {
-  return Decimation(formula, rng, soft_unit_samples).run();
+                                             std::uint32_t soft_unit_samples,
+                                             const std::function<bool()>& hurry) {
+  return Decimation(formula, rng, soft_unit_samples, hurry).run();
 }
 
 }  // namespace truvik

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "formula.h"
@@ -12,8 +13,11 @@
 
 namespace truvik {
 
-// value[v] for v in 1..num_vars (index 0 unused), 1 = true.
+// value[v] for v in 1..num_vars (index 0 unused), 1 = true. Once `hurry` answers true (it is asked every
+// few thousand assignments), the variables still unassigned get random values at once, without
+// propagation: on millions of soft unit clauses the greedy pass alone can outlast a time budget.
 std::vector<std::uint8_t> initial_assignment(const Formula& formula, Rng& rng,
-                                             std::uint32_t soft_unit_samples);
+                                             std::uint32_t soft_unit_samples,
+                                             const std::function<bool()>& hurry = {});
 
 }  // namespace truvik

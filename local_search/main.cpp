@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -98,22 +99,49 @@ int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& se
   return maxsat::exit_code(maxsat::Status::unknown);
 }
 
+// The budget ran out, or a stop was asked for, before there was any assignment to show.
+int stopped_during_set_up(const char* phase, bool interrupted, Clock::time_point start) {
+  print("c stop: " + std::string(interrupted ? "interrupted" : "time budget spent") + " while " + phase +
+        "; " + format_seconds(seconds_since(start)) + " s\n");
+  print(maxsat::final_answer(maxsat::Instance{}, maxsat::Status::unknown, nullptr, 0));
+  return maxsat::exit_code(maxsat::Status::unknown);
+}
+
+// The budget counts from the program's start: reading and building the formula use it up too.
 int solve(const truvik::Options& options, Clock::time_point start, const std::atomic<bool>& stop_requested) {
-  const maxsat::Instance instance = maxsat::read_instance(options.instance_path);
+  const truvik::Budget budget{
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds)),
+      &stop_requested};
+  const auto budget_spent = [&budget] { return budget.spent(); };
+  const auto interrupted = [&stop_requested] { return stop_requested.load(std::memory_order_relaxed); };
+
+  maxsat::Instance instance;
+  try {
+    instance = maxsat::read_instance(options.instance_path, budget_spent);
+  } catch (const maxsat::ReadStopped&) {
+    return stopped_during_set_up("reading the instance", interrupted(), start);
+  }
   std::string notes;
   for (const std::string& note : instance.notes) notes += "c " + note + "\n";
   print(notes);
 
-  const truvik::Formula formula = truvik::build_formula(instance);
-  truvik::LocalSearch search(formula, truvik::SearchParams{}, options.seed);
+  std::optional<truvik::Formula> formula;
+  try {
+    formula = truvik::build_formula(instance, budget_spent);
+  } catch (const truvik::SetUpStopped&) {
+    return stopped_during_set_up("building the formula", interrupted(), start);
+  }
+  std::optional<truvik::LocalSearch> search;
+  try {
+    search.emplace(*formula, truvik::SearchParams{}, options.seed, &budget);
+  } catch (const truvik::SetUpStopped&) {
+    return stopped_during_set_up("setting up the search", interrupted(), start);
+  }
   Progress progress(start);
-  const truvik::Budget budget{
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds)),
-      &stop_requested};
   const truvik::StopReason reason =
-      search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
-  print(summary(search, reason, seconds_since(start), progress.best_time()));
-  return print_answer(instance, search);
+      search->run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
+  print(summary(*search, reason, seconds_since(start), progress.best_time()));
+  return print_answer(instance, *search);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ const char* stop_reason_text(StopReason reason) {
   return "?";
 }
 
-LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed)
+LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
+                         const Budget* set_up_budget)
     : f_(formula),
       params_(params),
       rng_(seed),
@@ -44,16 +45,20 @@ LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std
       soft_units_(formula.num_clauses(), 0),
       false_pos_(formula.num_clauses(), 0),
       in_raised_(formula.num_clauses(), 0) {
-  set_up_weights();
+  const std::function<bool()> budget_spent = [set_up_budget] {
+    return set_up_budget != nullptr && set_up_budget->spent();
+  };
+  set_up_weights(budget_spent);
   reset_weights();
-  load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples));
+  load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples, budget_spent));
 }
 
 // Soft units: the original weight relative to the average soft weight, times the resolution, rounded and
 // clamped to [1, resolution * max_soft_units], so that any original weights (up to 2^63-1) give small
 // dynamic weights. Hard weights are scaled by the resolution too: a soft clause of average weight stands
 // to a hard clause as one to hard_init.
-void LocalSearch::set_up_weights() {
+void LocalSearch::set_up_weights(const std::function<bool()>& budget_spent) {
+  constexpr std::uint32_t kClausesBetweenLooks = 1 << 14;
   maxsat::Cost total = 0;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     hard_[c] = f_.is_hard(c) ? 1 : 0;
@@ -68,6 +73,7 @@ void LocalSearch::set_up_weights() {
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
   const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    if (c % kClausesBetweenLooks == 0 && budget_spent()) throw SetUpStopped();  // long double is slow
     if (hard_[c]) continue;
     const long double units = std::round(resolution * (static_cast<long double>(f_.weights[c]) / average));
     soft_units_[c] = static_cast<std::int64_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));

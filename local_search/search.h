@@ -62,11 +62,21 @@ struct Improvement {
 struct Budget {
   std::chrono::steady_clock::time_point deadline;
   const std::atomic<bool>* interrupt = nullptr;  // polled on every step; the search ends once it is true
+
+  // The deadline passed or a stop requested: for the set-up, which looks far less often than the search.
+  bool spent() const {
+    return (interrupt != nullptr && interrupt->load(std::memory_order_relaxed)) ||
+           std::chrono::steady_clock::now() >= deadline;
+  }
 };
 
 class LocalSearch {
  public:
-  LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed);
+  // With a budget, a start assignment that takes too long to build greedily is finished at random (see
+  // initial_assignment); run() then stops at once, with that assignment as its best when it is feasible.
+  // A budget spent before that throws SetUpStopped: there is no assignment yet.
+  LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
+              const Budget* set_up_budget = nullptr);
 
   // Searches until the budget runs out, the stagnation rule fires or the best cost reaches the formula's
   // lower bound. `on_improvement` is called for each new best hard-feasible assignment.
@@ -85,7 +95,7 @@ class LocalSearch {
     std::uint32_t true_xor;    // XOR of the variables of the true literals
   };
 
-  void set_up_weights();
+  void set_up_weights(const std::function<bool()>& budget_spent);
   void reset_weights();
   void load_assignment(const std::vector<std::uint8_t>& value);
   void flip(std::uint32_t var);

@@ -1,7 +1,12 @@
 // Writing answer lines and reading models back from another program's output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -113,11 +118,120 @@ TEST(AnswerReader, ReadsTheLastGroupOfVLinesInEitherForm) {
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(as_bits(parse_answer_model(c.text, c.num_vars)), c.bits) << c.what;
+    // A file is read in chunks: every cut, even inside a token or between 'v' and its blank, reads alike.
+    for (std::size_t piece : {1, 2, 3, 5}) {
+      EXPECT_EQ(as_bits(detail::parse_answer_in_pieces(c.text, c.num_vars, piece)), c.bits)
+          << c.what << ", pieces of " << piece;
+    }
   }
 }
 
 TEST(AnswerReader, MissingFileIsNoAnswer) {
   EXPECT_FALSE(read_answer_model("/nonexistent/run-file", 3).has_value());
+}
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = ::testing::TempDir() + "answer_test_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+  }
+  ~ScratchDirectory() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name, const std::string& text) const {
+    std::ofstream(path_ / name, std::ios::binary) << text;
+    return path_ / name;
+  }
+  std::string fifo(const std::string& name) const {
+    if (mkfifo((path_ / name).c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    return path_ / name;
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// An answer speaks the file's numbering; the model read back is in the instance's, where only the
+// variables that occur are numbered (here indices 3 and 9 of 10 become 1 and 2).
+TEST(AnswerReader, MapsTheFilesIndicesToTheInstancesVariables) {
+  const ScratchDirectory scratch;
+  const Instance instance = parse_instance("p wcnf 10 2 5\n5 3 9 0\n1 -9 0\n", "sparse");
+  const struct {
+    const char* text;
+    std::optional<Assignment> model;
+  } cases[] = {
+      {"v -1 -2 3 -4 -5 -6 -7 -8 9 -10\n", Assignment{0, 1, 1}},
+      {"v 1 -3 9\n", Assignment{0, 0, 1}},  // index 1 occurs in no clause: read, not kept
+      {"v 0010000010\n", Assignment{0, 1, 1}},
+      {"v 001000001\n", std::nullopt},  // one index short
+      {"v 11 3\n", std::nullopt},       // beyond the width
+  };
+  for (const auto& c : cases) {
+    const AnswerFileReading reading = read_answer_file(scratch.file("run", c.text), instance);
+    EXPECT_EQ(reading.model, c.model) << c.text;
+  }
+}
+
+// Run files that are not files a first stage writes: each is read in bounded time and memory, and what
+// comes of it is said.
+TEST(AnswerReader, RunFilesOfAnyKindAreReadWithinBounds) {
+  const ScratchDirectory scratch;
+  const int kVars = 3;
+  std::string oversized_line(answer_stretch_limit(kVars) + 2, '1');
+  oversized_line.front() = 'v';
+  oversized_line.back() = '\n';
+  const struct {
+    const char* what;
+    std::string path;
+    std::optional<std::string> bits;
+    bool cut_short;
+    const char* unreadable;  // part of the reason, or "" when it could be read
+  } cases[] = {
+      {"a directory", scratch.path(), std::nullopt, false, "Is a directory"},
+      {"a FIFO without a writer", scratch.fifo("fifo"), std::nullopt, false, ""},
+      {"an endless line", "/dev/zero", std::nullopt, true, ""},
+      {"a v line longer than any model", scratch.file("long", "v 111\no 3\n" + oversized_line + "v 000\n"),
+       "111", true, ""},
+      {"a model after a long preamble", scratch.file("preamble", std::string(1 << 20, '\n') + "v 010\n"),
+       "010", false, ""},
+  };
+  for (const auto& c : cases) {
+    const AnswerFileReading reading = read_answer_file(c.path, kVars);
+    EXPECT_EQ(as_bits(reading.model), c.bits) << c.what;
+    EXPECT_EQ(reading.cut_short, c.cut_short) << c.what;
+    EXPECT_LE(reading.bytes_read, answer_file_limit(kVars)) << c.what;
+    EXPECT_NE(reading.unreadable.find(c.unreadable), std::string::npos)
+        << c.what << ": " << reading.unreadable;
+    EXPECT_EQ(reading.unreadable.empty(), std::string(c.unreadable).empty()) << c.what;
+  }
+}
+
+// An endless stream of short lines, as from a program that never stops printing: reading ends at the
+// limit.
+TEST(AnswerReader, AnEndlessStreamOfShortLinesIsCutAtTheLimit) {
+  const ScratchDirectory scratch;
+  const std::string path = scratch.fifo("endless");
+  // A read end of our own lets the write end open at once, and keeps the writer going until we close it.
+  const int holder = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_TRUE(holder >= 0 && fd >= 0);
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  std::thread writer([fd] {
+    std::string lines;
+    for (int i = 0; i < 4096; ++i) lines += "o 1\n";
+    while (write(fd, lines.data(), lines.size()) > 0) {
+    }
+    close(fd);
+  });
+  const AnswerFileReading reading = read_answer_file(path, 3);
+  close(holder);  // the writer's next write fails: no reader is left
+  writer.join();
+  signal(SIGPIPE, previous);
+  EXPECT_TRUE(reading.cut_short);
+  EXPECT_FALSE(reading.model);
+  EXPECT_LE(reading.bytes_read, answer_file_limit(3));
+  EXPECT_GT(reading.bytes_read, answer_file_limit(3) - 65536);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <lzma.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -21,26 +22,62 @@ constexpr std::size_t kCompressedChunk = 1 << 16;
   throw ParseError(name + ": " + message);
 }
 
+// Every read of a pipe or device may wait for input that never comes: such a file is opened without
+// blocking and waited for with poll, in steps short enough to answer a stop request at once.
+constexpr int kWaitStepMilliseconds = 100;
+
 class FileSource final : public RawSource {
  public:
-  FileSource(int fd, std::string path, std::size_t size) : fd_(fd), path_(std::move(path)), size_(size) {}
+  FileSource(int fd, std::string path, std::size_t size, bool poll_first, StopCheck should_stop)
+      : fd_(fd),
+        path_(std::move(path)),
+        size_(size),
+        poll_first_(poll_first),
+        should_stop_(std::move(should_stop)) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
   std::size_t read(char* dst, std::size_t capacity) override {
+    stop_if_asked();
+    if (poll_first_) wait_until_readable();
     while (true) {
       const ssize_t n = ::read(fd_, dst, capacity);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) fail(path_, std::string("cannot read: ") + std::strerror(errno));
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until_readable();
+      } else if (errno == EINTR) {
+        stop_if_asked();
+      } else {
+        fail(path_, std::string("cannot read: ") + std::strerror(errno));
+      }
     }
   }
   std::size_t size_hint() const override { return size_; }
 
  private:
+  void stop_if_asked() const {
+    if (should_stop_ && should_stop_()) throw ReadStopped(path_ + ": reading stopped");
+  }
+
+  // Returns once a read will not block: data, end of input (a writer came and went) or an error.
+  void wait_until_readable() const {
+    pollfd entry{fd_, POLLIN, 0};
+    while (true) {
+      const int ready = ::poll(&entry, 1, kWaitStepMilliseconds);
+      if (ready > 0) return;
+      if (ready < 0 && errno != EINTR)
+        fail(path_, std::string("cannot wait for input: ") + std::strerror(errno));
+      stop_if_asked();
+    }
+  }
+
   int fd_;
   std::string path_;
   std::size_t size_;
+  // A FIFO read before any writer has come reads as empty: an instance waits for one first.
+  bool poll_first_;
+  StopCheck should_stop_;
 };
 
 class MemorySource final : public RawSource {
@@ -241,8 +278,9 @@ class XzText final : public TextSource {
 
 }  // namespace
 
-std::unique_ptr<RawSource> open_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::unique_ptr<RawSource> open_file(const std::string& path, FileOptions options) {
+  // Non-blocking: opening a FIFO for reading would otherwise wait, deaf to signals, for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail(path, std::string("cannot open: ") + std::strerror(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -250,9 +288,11 @@ std::unique_ptr<RawSource> open_file(const std::string& path) {
     ::close(fd);
     fail(path, std::string("cannot read: ") + std::strerror(error));
   }
-  const std::size_t size = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<FileSource>(fd, path, size);
+  const bool regular = S_ISREG(info.st_mode);
+  const std::size_t size = regular ? static_cast<std::size_t>(info.st_size) : 0;
+  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const bool poll_first = !regular && options.wait_for_writer;
+  return std::make_unique<FileSource>(fd, path, size, poll_first, std::move(options.should_stop));
 }
 
 std::unique_ptr<RawSource> memory_source(std::string_view bytes) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "maxsat_core/instance.h"
+#include "maxsat_core/reader.h"
 
 namespace maxsat::detail {
 
@@ -21,7 +22,17 @@ class RawSource {
   virtual std::size_t size_hint() const { return 0; }
 };
 
-std::unique_ptr<RawSource> open_file(const std::string& path);  // throws ParseError if it cannot
+struct FileOptions {
+  StopCheck should_stop;  // polled before each read and while waiting for a pipe or device
+  // For a FIFO: true waits for a writer to come (instance files); false reads one without a writer as
+  // empty (the run file, a hint that nobody may ever write).
+  bool wait_for_writer = true;
+};
+
+// Opens without blocking, whatever the file is; refuses a directory. Reads from a pipe or device wait in
+// steps of a tenth of a second, so that a stop request is answered even when no byte ever comes.
+// Throws ParseError if it cannot open the file.
+std::unique_ptr<RawSource> open_file(const std::string& path, FileOptions options = {});
 std::unique_ptr<RawSource> memory_source(std::string_view bytes);
 
 // Decompressed text.

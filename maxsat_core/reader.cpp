@@ -64,8 +64,8 @@ Instance detail::parse_text(TextSource& source, const std::string& name, std::si
   return parser.finish();
 }
 
-Instance read_instance(const std::string& path) {
-  auto source = detail::decoded(detail::open_file(path), path);
+Instance read_instance(const std::string& path, const StopCheck& should_stop) {
+  auto source = detail::decoded(detail::open_file(path, {should_stop, true}), path);
   return detail::parse_text(*source, path);
 }
 

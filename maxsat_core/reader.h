@@ -20,6 +20,7 @@
 // unreadable, damaged or truncated files.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,8 +35,19 @@ class ParseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reading given up because the caller asked for it (a stop request, a deadline): not a fault of the input.
+class ReadStopped : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Asked between pieces of input, and every tenth of a second while a pipe or device has nothing to give;
+// once it answers true, reading ends with ReadStopped. Empty: reading is never given up.
+using StopCheck = std::function<bool()>;
+
 // Reads and decompresses the file, then parses it. Throws ParseError on unreadable or malformed input.
-Instance read_instance(const std::string& path);
+// A pipe (FIFO) is waited for until a writer comes and closes it, as `cat` would.
+Instance read_instance(const std::string& path, const StopCheck& should_stop = {});
 
 // Parses already decompressed text; `name` is used in error messages.
 Instance parse_instance(std::string_view text, const std::string& name);

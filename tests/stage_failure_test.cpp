@@ -158,5 +158,41 @@ TEST(RunFile, AnOldFileOfTheSameNameIsEmptiedAndKeepsItsPermissions) {
   EXPECT_EQ(fs::status(run_file).permissions(), kOldPermissions);
 }
 
+// In a shared (sticky, world-writable) working directory another user may plant a symbolic link under the
+// name the run file will take. The front-end must not write through it: the first stage is not started,
+// as for any run file that cannot be opened, and the link's target is neither emptied nor created.
+TEST(RunFile, ASymbolicLinkPlantedUnderItsNameIsNotFollowed) {
+  for (const bool target_exists : {true, false}) {
+    SCOPED_TRACE(target_exists ? "link to an existing file" : "dangling link");
+    scratch_folder folder;
+    folder.install_both_stages();
+    fs::permissions(folder.work(), fs::perms::all | fs::perms::sticky_bit);
+    const fs::path target = folder.root() / "someone_elses_file";
+    if (target_exists) std::ofstream(target) << "precious\n";
+    front_end_process process({.working_directory = folder.work(), .arguments = {"x.wcnf"}});
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 30; ++t) {
+      fs::create_symlink(target, folder.work() / front_end::format_run_file_name(process.pid(), t));
+    }
+    process.release();
+    const finished_run run = process.finish();
+
+    ASSERT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0) << run.err;
+    EXPECT_EQ(run.out, full_run_output(normal_stage_output("molvane")));
+    const std::string run_file = recorded_run_file_path(folder.work());
+    EXPECT_NE(run.err.find("truvik_to_molvane: cannot open output file " + run_file +
+                           ": Too many levels of symbolic links\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(folder.work() / "TRUVIK2014.argv"));
+    EXPECT_TRUE(fs::is_symlink(folder.work() / run_file));
+    if (target_exists) {
+      EXPECT_EQ(read_file(target), "precious\n");
+    } else {
+      EXPECT_FALSE(fs::exists(target));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace front_end_testing

@@ -2,8 +2,14 @@
 // core's answer reader and checker, whatever the program claims), signals, budget and errors.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "child_process.h"
 #include "maxsat_core/answer_reader.h"
@@ -125,6 +131,77 @@ TEST(Program, HonoursTheTimeBudget) {
   // Generous: only a search that ignores its budget takes this long.
   EXPECT_LT(elapsed, 60);
   expect_valid_answer(maxsat::parse_instance(large_instance(), "large"), result.out);
+}
+
+// The budget counts from the start, reading included: an instance that never comes (a FIFO nobody writes
+// to) ends the run when the budget does, without a model.
+TEST(Program, TheBudgetCoversReading) {
+  const std::string fifo =
+      (std::filesystem::temp_directory_path() / ("truvik_ls_test_" + std::to_string(getpid()) + "_fifo"))
+          .string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = run_program({kProgram, fifo, "1", "1"}, 30);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::filesystem::remove(fifo);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent while reading the instance").size(), 1u)
+      << result.out;
+  EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
+  EXPECT_LT(elapsed, 10);
+}
+
+// Two million soft unit clauses, one per variable: the greedy start assignment alone takes seconds.
+const std::string& many_soft_units() {
+  static const std::string text = [] {
+    std::string units;
+    for (int var = 1; var <= 2'000'000; ++var) {
+      units += std::to_string(1 + var % 7);
+      units += var % 3 == 0 ? " -" : " ";
+      units += std::to_string(var);
+      units += " 0\n";
+    }
+    return units;
+  }();
+  return text;
+}
+
+// A stop request is answered at any point of the set-up (reading, building the formula, the start
+// assignment) and of the search; a budget that runs out during the set-up gives the start assignment,
+// finished at random, checked.
+TEST(Program, StopAndBudgetAreAnsweredDuringSetUp) {
+  TempFile file(many_soft_units());
+  const maxsat::Instance instance = maxsat::parse_instance(many_soft_units(), "units");
+  for (const int after_ms : {100, 500, 1000, 2000}) {
+    ChildProcess child({kProgram, file.path(), "1", "1000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    child.send(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    const auto code = child.finish(60);
+    const double latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("[ stop    ] SIGTERM %d ms after the start answered in %.2f s\n", after_ms, latency);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_LE(latency, 5.0) << after_ms << " ms";
+    EXPECT_EQ(lines_starting(child.out(), "c stop: interrupted").size(), 1u) << child.out().substr(0, 500);
+    if (*code == 10)
+      expect_valid_answer(instance, child.out());
+    else
+      EXPECT_EQ(*code, 0);
+  }
+  // The budget runs out in the set-up: in the start assignment (its random completion is printed, checked)
+  // or, on a busy machine, already while reading or building (then no model).
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = run_program({kProgram, file.path(), "1", "1"}, 60);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("[ budget  ] 1 s budget: ended after %.2f s\n", elapsed);
+  EXPECT_LE(elapsed, 6.0);
+  EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u) << result.out.substr(0, 500);
+  if (result.exit_code == 10) {
+    expect_valid_answer(instance, result.out);
+  } else {
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
+  }
 }
 
 TEST(Program, SameSeedSameAnswer) {
