@@ -35,7 +35,7 @@ class Incumbent {
   bool offer(const Assignment& model);
 
   bool has_model() const { return model_.has_value(); }
-  // Require: has_model().
+  // Both require has_model().
   const Assignment& model() const {
     assert(has_model());
     return *model_;
