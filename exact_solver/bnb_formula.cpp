@@ -1,6 +1,7 @@
 #include "bnb_formula.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace molvane::bnb {
 
@@ -61,11 +62,15 @@ void Formula::unset(Lit lit) {
 }
 
 void Formula::change_weight(int clause, Weight weight) {
+  assert(!is_hard(clause) && weight != kHard);
   trail_.push_back({Change::weight, clause, weights_[clause]});
   weights_[clause] = weight;
 }
 
 int Formula::add_clause(std::span<const Lit> lits, Weight weight) {
+  assert(weight > 0);
+  assert(std::all_of(lits.begin(), lits.end(),
+                     [this](Lit lit) { return lit >= 0 && var_of(lit) < num_vars() && is_free(lit); }));
   const int clause = append_clause(lits, weight);
   trail_.push_back({Change::clause, clause, 0});
   return clause;

@@ -10,6 +10,7 @@
 // resolution step) is inactive.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,10 +45,16 @@ class Formula {
   Cost constant_cost() const { return constant_cost_; }
   bool has_empty_hard_clause() const { return has_empty_hard_clause_; }
 
+  // Requires (of every clause index below): 0 <= clause < num_clauses(); of every literal: its variable
+  // below num_vars().
   std::span<const Lit> literals(int clause) const {
+    assert(clause >= 0 && clause < num_clauses());
     return {lits_.data() + begin_[clause], static_cast<std::size_t>(size_[clause])};
   }
-  Weight weight(int clause) const { return weights_[clause]; }
+  Weight weight(int clause) const {
+    assert(clause >= 0 && clause < num_clauses());
+    return weights_[clause];
+  }
   bool is_hard(int clause) const { return weights_[clause] == kHard; }
   int true_count(int clause) const { return true_count_[clause]; }
   int free_count(int clause) const { return free_count_[clause]; }
@@ -76,8 +83,10 @@ class Formula {
 
   // Low level, untrailed: makes `lit` true and updates the counters; `on_false(c)` is called for every
   // clause containing the negation that has no true literal (by counter) afterwards.
+  // Requires: the literal's variable unassigned.
   template <class OnFalse>
   void set_true(Lit lit, OnFalse&& on_false) {
+    assert(lit >= 0 && var_of(lit) < num_vars() && values_[var_of(lit)] == Value::unassigned);
     values_[var_of(lit)] = static_cast<Value>(1 - (lit & 1));
     for (const int c : occurrences_[lit]) ++true_count_[c];
     for (const int c : occurrences_[negate(lit)]) {
@@ -99,8 +108,9 @@ class Formula {
     set_true(lit, on_false);
     trail_.push_back({Change::assign, lit, 0});
   }
+  // Requires: a soft clause, and a soft weight (a soft clause never becomes hard).
   void change_weight(int clause, Weight weight);
-  // Appends a clause whose literals are all free; returns its index.
+  // Appends a clause whose literals are all free; returns its index. Requires: a non-zero weight.
   int add_clause(std::span<const Lit> lits, Weight weight);
 
   std::size_t trail_size() const { return trail_.size(); }

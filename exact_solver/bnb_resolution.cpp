@@ -1,6 +1,7 @@
 #include "bnb_resolution.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 namespace molvane::bnb {
@@ -64,6 +65,8 @@ bool is_tree(const Formula& formula, const InconsistentSubset& subset, Lit decis
 
 std::optional<std::vector<Lit>> maxsat_resolve(const std::vector<Lit>& left, const std::vector<Lit>& right,
                                                Lit y, std::vector<std::vector<Lit>>& compensation) {
+  assert(std::find(left.begin(), left.end(), y) != left.end());
+  assert(std::find(right.begin(), right.end(), negate(y)) != right.end());
   const std::vector<Lit> a = without(left, y);
   const std::vector<Lit> b = without(right, negate(y));
   add_compensation(y, a, b, compensation);
@@ -140,7 +143,9 @@ std::optional<Derivation> derive(const Formula& formula, const InconsistentSubse
 
 void apply_derivation(Formula& formula, const InconsistentSubset& subset, const Derivation& derivation,
                       Weight weight) {
+  assert(weight > 0 && weight != kHard);
   for (const SubsetStep& step : subset.steps) {
+    assert(formula.is_hard(step.clause) || formula.weight(step.clause) >= weight);
     if (!formula.is_hard(step.clause))
       formula.change_weight(step.clause, formula.weight(step.clause) - weight);
   }

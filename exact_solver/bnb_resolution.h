@@ -24,7 +24,7 @@ namespace molvane::bnb {
 
 // One MaxSAT resolution step on clauses given as sorted literal sets: `left` holds y, `right` holds ¬y.
 // Appends the compensation clauses (tautologies dropped) and returns the resolvent, or nothing when the
-// resolvent is a tautology.
+// resolvent is a tautology. Requires: y in `left`, ¬y in `right`.
 std::optional<std::vector<Lit>> maxsat_resolve(const std::vector<Lit>& left, const std::vector<Lit>& right,
                                                Lit y, std::vector<std::vector<Lit>>& compensation);
 
@@ -43,7 +43,7 @@ std::optional<Derivation> derive(const Formula& formula, const InconsistentSubse
 
 // Takes `weight` from every soft clause of the subset and adds the derivation's clauses with that weight,
 // the resolvent included unless it is empty (trailed on the formula). An empty resolvent is the caller's
-// to add to the node's cost.
+// to add to the node's cost. Requires: 0 < weight <= the weight of every soft clause of the subset.
 void apply_derivation(Formula& formula, const InconsistentSubset& subset, const Derivation& derivation,
                       Weight weight);
 

@@ -51,8 +51,9 @@ bool Search::start(std::span<const Lit> assumptions) {
 }
 
 Cost Search::bound_root() {
-  Cost bound = upper_bound_;
-  if (start({})) {
+  const bool alive = start({});
+  Cost bound = upper_bound_;  // set by start()
+  if (alive) {
     ++statistics_.nodes;
     if (bound_node()) bound = std::min(node_bound_, upper_bound_);
   }

@@ -1,6 +1,7 @@
 #include "bnb_subsets.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace molvane::bnb {
 
@@ -28,6 +29,7 @@ Weight SubsetFinder::weight_of(const std::vector<int>& clauses) const {
 }
 
 void SubsetFinder::keep(const std::vector<int>& clauses, Weight weight) {
+  assert(weight > 0 && weight != kHard);
   const std::size_t begin = kept_clauses_.size();
   for (const int c : clauses) {
     if (formula_.is_hard(c)) continue;
@@ -40,6 +42,7 @@ void SubsetFinder::keep(const std::vector<int>& clauses, Weight weight) {
 }
 
 void SubsetFinder::borrow(int clause, Weight amount) {
+  assert(amount <= usable(clause));
   if (borrowed_.size() < static_cast<std::size_t>(formula_.num_clauses())) {
     borrowed_.resize(static_cast<std::size_t>(formula_.num_clauses()), 0);
   }

@@ -45,6 +45,7 @@ class SubsetFinder {
 
   // Kept subsets: their total weight, keeping one more, releasing those with a satisfied or false clause.
   Cost kept_weight() const { return kept_weight_; }
+  // Requires: 0 < weight <= usable(c) for every soft clause c of `clauses`.
   void keep(const std::vector<int>& clauses, Weight weight);
   void release_broken();
   std::size_t mark() const { return trail_.size(); }

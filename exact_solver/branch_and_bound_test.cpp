@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "bnb_parallel.h"
@@ -260,6 +261,123 @@ TEST(SearchPatterns, ProvesTheOptimum) {
     EXPECT_TRUE(incumbent.cost() == pattern.optimum) << maxsat::to_decimal(incumbent.cost());
     EXPECT_TRUE(context.lower_bound == pattern.optimum);
   }
+}
+
+// What each bounding technique adds at the root, on formulas small enough to follow by hand: the root's
+// bound and the statistics that show the technique at work. Rows with an option switched off show that the
+// formula needs the technique.
+using Clauses = std::vector<std::pair<std::vector<int>, maxsat::Weight>>;  // DIMACS literals, weight
+
+constexpr maxsat::Weight kH = maxsat::kHardWeight;
+
+// A tree-shaped refutation: resolved forward into the empty clause.
+const Clauses kChain{{{1}, 4}, {{-1, 2}, 6}, {{-2, 3}, 2}, {{-3}, 5}};
+// The first subset needs three-literal compensation clauses; resolved, it leaves room for a second one.
+// Kept, or with compensation clauses of two literals only, it uses up what the second one needs.
+const Clauses kSecondSubsetAfterResolution{{{4, -1, 5}, kH}, {{4, -2}, 1}, {{-5}, 1},     {{2}, 1},
+                                           {{1, 5}, 2},      {{-4}, 1},    {{-2, -1}, kH}};
+// No unit clause: only probing x1 finds that both of its signs fail. Each refutation resolves into a
+// unit ({¬1}, {1}), and the two units cancel.
+const Clauses kBothSignsFail{{{1, 2}, 1}, {{1, -2}, 1}, {{-1, 3}, 1}, {{-1, -3}, 1}};
+// The refutation of ¬1 uses ¬1 twice: resolved forward along the tree it needs three-literal compensation
+// clauses (backwards, four), more than probes get by default.
+const Clauses kProbeUsedTwice{{{1, 5}, 1}, {{-3, 4, -5}, 1}, {{-4, 1}, 1}, {{3}, 1}};
+
+struct RootCase {
+  const char* name;
+  Clauses clauses;
+  std::optional<std::vector<int>> incumbent;  // its true variables (the rest false)
+  SearchOptions options;
+  struct {  // bound_root() and the statistics after it
+    maxsat::Cost bound;
+    std::uint64_t subsets, resolved_subsets, failed_literal_subsets, fixed_literals;
+  } expected;
+};
+
+const RootCase kRootCases[] = {
+    // {1},{¬1} cancel without a propagation: no subset is searched for.
+    {"complementary_units", {{{1}, 5}, {{-1}, 3}}, {}, {}, {3, 0, 1, 0, 0}},
+    {"chain", kChain, {}, {}, {2, 1, 1, 0, 0}},
+    {"chain_kept", kChain, {}, {.resolve_subsets = false}, {2, 1, 0, 0, 0}},
+    {"second_subset_after_resolution", kSecondSubsetAfterResolution, {}, {}, {2, 2, 2, 0, 0}},
+    {"second_subset_without_resolution",
+     kSecondSubsetAfterResolution,
+     {},
+     {.resolve_subsets = false},
+     {1, 1, 0, 0, 0}},
+    {"second_subset_with_binary_compensation",
+     kSecondSubsetAfterResolution,
+     {},
+     {.max_resolved_clause = 2},
+     {1, 1, 0, 0, 0}},
+    {"failed_literals", kBothSignsFail, {}, {}, {1, 0, 3, 0, 0}},
+    {"failed_literals_unresolved", kBothSignsFail, {}, {.resolve_failed_literals = false}, {1, 0, 0, 1, 0}},
+    {"failed_literals_off", kBothSignsFail, {}, {.failed_literals = false}, {0, 0, 0, 0, 0}},
+    {"probe_refutation_ternary", kProbeUsedTwice, {}, {.max_resolved_probe_clause = 3}, {0, 0, 1, 0, 0}},
+    {"probe_refutation_binary", kProbeUsedTwice, {}, {}, {0, 0, 0, 0, 0}},
+    // With the incumbent at 2, ¬1 alone reaches the upper bound, so 1 is fixed; {3} and {¬3} then cancel.
+    {"failed_literal_fixes_the_other_sign",
+     {{{1, 2}, 2}, {{1, -2}, 2}, {{-1, 3}, 1}, {{-1, -3}, 1}},
+     std::vector<int>{},
+     {},
+     {1, 1, 2, 0, 1}},
+    // After {1},{¬1} cancel and {2} gives 1 to a subset, its remaining 1 would reach the incumbent's 3.
+    {"unit_fixing",
+     {{{1}, 1}, {{-1}, 1}, {{2}, 2}, {{-2, 3}, 1}, {{-2, -3}, 1}},
+     std::vector<int>{},
+     {},
+     {2, 1, 2, 0, 1}},
+    // A triangle's max-cut is its own mirror image: x1 is fixed true, its clauses become units and show
+    // that one edge stays uncut (without probing, nothing else would).
+    {"mirror_symmetry",
+     {{{1, 2}, 1}, {{-1, -2}, 1}, {{2, 3}, 1}, {{-2, -3}, 1}, {{1, 3}, 1}, {{-1, -3}, 1}},
+     {},
+     {.failed_literals = false},
+     {1, 1, 1, 0, 0}},
+    // Cut at the root by the incumbent: the bound is the incumbent's cost.
+    {"cut_by_incumbent", {{{1}, 1}, {{-1}, 1}}, std::vector<int>{1}, {}, {1, 0, 0, 0, 0}},
+};
+
+TEST(SearchRootBound, ShowsWhatEachTechniqueAdds) {
+  const std::atomic<bool> never_stop{false};
+  for (const RootCase& c : kRootCases) {
+    SCOPED_TRACE(c.name);
+    maxsat::Instance instance;
+    for (const auto& [lits, weight] : c.clauses) instance.add_clause(lits, weight);
+    Incumbent incumbent(instance);
+    if (c.incumbent) {
+      maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
+      for (const int var : *c.incumbent) model[static_cast<std::size_t>(var)] = 1;
+      ASSERT_TRUE(incumbent.offer(model));
+    }
+    SearchContext context(instance, incumbent, never_stop);
+    Search search(context, c.options);
+    const maxsat::Cost bound = search.bound_root();
+    const SearchStatistics& statistics = search.statistics();
+    EXPECT_TRUE(bound == c.expected.bound) << "bound " << maxsat::to_decimal(bound);
+    EXPECT_EQ(statistics.subsets, c.expected.subsets);
+    EXPECT_EQ(statistics.resolved_subsets, c.expected.resolved_subsets);
+    EXPECT_EQ(statistics.failed_literal_subsets, c.expected.failed_literal_subsets);
+    EXPECT_EQ(statistics.fixed_literals, c.expected.fixed_literals);
+  }
+}
+
+// Children inherit the subsets set aside above them instead of finding them again.
+TEST(SearchKeepSubsets, ChildrenFindFewerSubsets) {
+  maxsat::Instance instance;
+  const Clauses clauses{{{-3, 4}, kH},     {{-3, -2, 5}, 1}, {{1}, 3},         {{-4, 2}, 1},
+                        {{-1, -4, -2}, 1}, {{3}, 1},         {{5, -4, -1}, 3}, {{-3, -5}, 1}};
+  for (const auto& [lits, weight] : clauses) instance.add_clause(lits, weight);
+  const auto subsets_found = [&instance](bool keep) {
+    const std::atomic<bool> never_stop{false};
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    Search search(context, {.keep_subsets = keep});
+    EXPECT_EQ(search.run(), EngineResult::optimum_proved);
+    EXPECT_TRUE(incumbent.cost() == 1);
+    return search.statistics().subsets;
+  };
+  EXPECT_LT(subsets_found(true), subsets_found(false));
 }
 
 TEST(SearchStop, ReturnsInterruptedWithoutClaim) {

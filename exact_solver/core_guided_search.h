@@ -42,10 +42,23 @@ struct CoreGuidedOptions {
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
 
+// What each technique did, for tests that check it still does something.
+struct CoreGuidedStatistics {
+  std::uint64_t cores = 0;
+  std::uint64_t trimmed_literals = 0;      // dropped from cores by trimming
+  std::uint64_t minimized_literals = 0;    // dropped from cores by minimisation
+  std::uint64_t exhausted_violations = 0;  // proven unavoidable by exhaustion beyond the first
+  std::uint64_t hardened_literals = 0;
+  std::uint64_t levels = 0;               // weight levels after the first
+  std::uint64_t cores_while_delayed = 0;  // found while new sum literals were held back
+  std::uint64_t improving_solves = 0;     // solves of the solution-improving search
+};
+
 class CoreGuidedSearch {
  public:
   CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options);
   EngineResult run();
+  const CoreGuidedStatistics& statistics() const { return statistics_; }
 
  private:
   // Where an objective literal "fewer than k inputs true" comes from.
@@ -108,6 +121,7 @@ class CoreGuidedSearch {
   Cost constant_cost_ = 0;              // empty soft clauses: paid by every model
   std::unique_ptr<Totalizer> counter_;  // counts violations_, for the solution-improving search
   std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
+  CoreGuidedStatistics statistics_;
 };
 
 }  // namespace molvane

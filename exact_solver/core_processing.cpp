@@ -17,6 +17,8 @@ constexpr std::int64_t kExhaustConflicts = 1000;  // per check while exhausting 
 // OLL [1, 2]: the core's lightest weight is unavoidable; every core literal gives up that much weight, and
 // a totalizer over the core's violations lets the search pay again only for a second violation.
 void CoreGuidedSearch::process_core(std::vector<int> core) {
+  ++statistics_.cores;
+  if (!delayed_.empty()) ++statistics_.cores_while_delayed;
   trim_core(core);
   minimize_core(core);
   Cost weight = wght_.at(core[0]);
@@ -39,6 +41,7 @@ void CoreGuidedSearch::trim_core(std::vector<int>& core) {
     if (oracle_.solve(core) != SatResult::unsatisfiable) return;
     std::vector<int> smaller = oracle_.core(core);
     if (smaller.empty() || smaller.size() == core.size()) return;
+    statistics_.trimmed_literals += core.size() - smaller.size();
     core = std::move(smaller);
   }
 }
@@ -57,7 +60,9 @@ void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
     switch (oracle_.solve(without, kMinimizeConflicts)) {
       case SatResult::unsatisfiable: {
         std::vector<int> smaller = oracle_.core(without);
-        if (!smaller.empty()) core = std::move(smaller);
+        if (smaller.empty()) break;
+        statistics_.minimized_literals += core.size() - smaller.size();
+        core = std::move(smaller);
         break;
       }
       case SatResult::satisfiable:
@@ -96,6 +101,7 @@ int CoreGuidedSearch::exhaust_core(Totalizer& totalizer, Cost weight) {
     if (result == SatResult::satisfiable) record_model();
     if (result != SatResult::unsatisfiable) break;
     ++forced;
+    ++statistics_.exhausted_violations;
     cost_ += weight;
   }
   return forced;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -42,7 +43,10 @@ class LiteralWeights {
   }
 
  private:
-  static std::size_t index(int lit) { return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0); }
+  static std::size_t index(int lit) {
+    assert(lit != 0);
+    return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0);
+  }
   void grow_to(std::size_t i) {
     if (i < weight_.size()) return;
     const std::size_t size = std::max(i + 1, weight_.size() + weight_.size() / 2);

@@ -1,6 +1,8 @@
 #include "sat_oracle.h"
 
+#include <algorithm>
 #include <cadical.hpp>
+#include <cassert>
 #include <cstdlib>
 
 namespace molvane {
@@ -23,12 +25,23 @@ SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
 
 SatOracle::~SatOracle() { solver_->disconnect_terminator(); }
 
+namespace {
+
+[[maybe_unused]] bool literals_within(std::span<const int> lits, int max_var) {
+  return std::all_of(lits.begin(), lits.end(),
+                     [max_var](int lit) { return lit != 0 && std::abs(lit) <= max_var; });
+}
+
+}  // namespace
+
 void SatOracle::add_clause(std::span<const int> clause) {
+  assert(literals_within(clause, max_var_));
   for (int lit : clause) solver_->add(lit);
   solver_->add(0);
 }
 
 SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t conflict_budget) {
+  assert(literals_within(assumptions, max_var_));
   for (int lit : assumptions) solver_->assume(lit);
   if (conflict_budget >= 0) {
     const int budget = conflict_budget > INT32_MAX ? INT32_MAX : static_cast<int>(conflict_budget);

@@ -46,10 +46,11 @@ class SatOracle {
   int new_var() { return ++max_var_; }
   int max_var() const { return max_var_; }
 
+  // Requires: every literal non-zero and of a variable handed out (|lit| <= max_var()).
   void add_clause(std::span<const int> clause);
   void add_unit(int lit) { add_clause(std::span<const int>(&lit, 1)); }
 
-  // conflict_budget < 0: no budget.
+  // conflict_budget < 0: no budget. Requires: assumptions as for add_clause.
   SatResult solve(std::span<const int> assumptions, std::int64_t conflict_budget = -1);
 
   // After satisfiable: the value of a literal, and the instance's variables as an assignment.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,8 +35,15 @@ class Incumbent {
   bool offer(const Assignment& model);
 
   bool has_model() const { return model_.has_value(); }
-  const Assignment& model() const { return *model_; }
-  Cost cost() const { return cost_; }  // meaningful only when has_model()
+  // Both require has_model().
+  const Assignment& model() const {
+    assert(has_model());
+    return *model_;
+  }
+  Cost cost() const {
+    assert(has_model());
+    return cost_;
+  }
 
   // Called after every improvement (the program prints `o` and the bounds from it).
   std::function<void(Cost)> on_improvement;
@@ -71,6 +79,7 @@ struct SearchContext {
   std::shared_ptr<void> engine_state;
 
   // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
+  // Requires: no checked model costs less than `bound` (it never passes the incumbent's cost).
   void raise_lower_bound(Cost bound);
   bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
 };

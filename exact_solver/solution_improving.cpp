@@ -41,6 +41,7 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
     else
       counter_->extend(oracle_, allowed + 1);
     const int at_most_allowed = -counter_->at_least(allowed + 1);
+    ++statistics_.improving_solves;
     switch (oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_)) {
       case SatResult::satisfiable:
         if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))

@@ -67,6 +67,7 @@ bool CoreGuidedSearch::finish_level() {
   const Cost next = next_level_below(level_);
   if (next == 0) return false;
   level_ = next;
+  ++statistics_.levels;
   return true;
 }
 
@@ -80,6 +81,7 @@ void CoreGuidedSearch::harden() {
     Cost& weight = wght_[lit];
     if (weight >= gap) {
       oracle_.add_unit(lit);
+      ++statistics_.hardened_literals;
       conditional_ = true;
       weight = 0;
     }

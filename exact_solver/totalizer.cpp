@@ -1,11 +1,13 @@
 #include "totalizer.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace molvane {
 
 Totalizer::Totalizer(SatOracle& oracle, std::vector<int> inputs, int bound)
     : input_count_(static_cast<int>(inputs.size())) {
+  assert(!inputs.empty() && bound >= 1);
   nodes_.reserve(2 * inputs.size());
   root_ = build(inputs, 0, input_count_);
   extend(oracle, bound);

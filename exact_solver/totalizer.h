@@ -10,6 +10,7 @@
 // while fewer inputs are, which only overstates the count; costs are always recomputed on the instance.
 #pragma once
 
+#include <cassert>
 #include <vector>
 
 #include "sat_oracle.h"
@@ -19,6 +20,7 @@ namespace molvane {
 class Totalizer {
  public:
   // Encodes outputs 1..bound (capped at the number of inputs).
+  // Requires: inputs non-empty (a count of nothing has no outputs), bound >= 1.
   Totalizer(SatOracle& oracle, std::vector<int> inputs, int bound);
 
   int size() const { return input_count_; }
@@ -27,8 +29,12 @@ class Totalizer {
   // Outputs up to `bound` exist afterwards (capped at the number of inputs).
   void extend(SatOracle& oracle, int bound);
 
-  // The literal that is true when at least k inputs are true (1 <= k <= bound()).
-  int at_least(int k) const { return nodes_[root_].outputs[k - 1]; }
+  // The literal that is true when at least k inputs are true.
+  // Requires: 1 <= k <= bound().
+  int at_least(int k) const {
+    assert(k >= 1 && k <= bound());
+    return nodes_[root_].outputs[k - 1];
+  }
 
  private:
   struct Node {

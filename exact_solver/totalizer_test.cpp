@@ -46,5 +46,17 @@ TEST(TotalizerTest, CountsExactlyUpToItsBound) {
   for (const auto& c : cases) expect_exact_counts(c.inputs, c.bounds);
 }
 
+// Debug builds check the preconditions: a count over no inputs, or an output beyond the bound.
+#ifndef NDEBUG
+TEST(TotalizerDeathTest, RejectsNoInputsAndOutputsBeyondItsBound) {
+  const std::atomic<bool> never_stop{false};
+  SatOracle oracle(never_stop, 3);
+  EXPECT_DEATH(Totalizer(oracle, {}, 1), "empty");
+  const Totalizer totalizer(oracle, {1, 2, 3}, 2);
+  EXPECT_DEATH(totalizer.at_least(3), "bound");
+  EXPECT_DEATH(totalizer.at_least(0), "bound");
+}
+#endif
+
 }  // namespace
 }  // namespace molvane

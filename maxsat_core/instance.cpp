@@ -1,6 +1,7 @@
 #include "maxsat_core/instance.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 namespace maxsat {
@@ -14,7 +15,11 @@ Cost Instance::total_soft_weight() const {
 }
 
 void Instance::add_clause(std::span<const int> lits, Weight weight) {
-  for (int lit : lits) num_vars = std::max(num_vars, std::abs(lit));
+  assert(weight > 0);
+  for (int lit : lits) {
+    assert(lit != 0 && lit >= -kMaxVariable && lit <= kMaxVariable);
+    num_vars = std::max(num_vars, std::abs(lit));
+  }
   literals.insert(literals.end(), lits.begin(), lits.end());
   clause_begin.push_back(literals.size());
   weights.push_back(weight);

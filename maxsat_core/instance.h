@@ -10,6 +10,7 @@
 // model_width(), those that occur in no clause as false.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,6 +47,7 @@ struct Instance {
 
   std::size_t num_clauses() const { return weights.size(); }
   std::span<const int> clause(std::size_t i) const {
+    assert(i < num_clauses());
     return {literals.data() + clause_begin[i], clause_begin[i + 1] - clause_begin[i]};
   }
   bool is_hard(std::size_t i) const { return weights[i] == kHardWeight; }
@@ -59,6 +61,7 @@ struct Instance {
   int variable_of_original(int index) const;
 
   // Appends one clause; grows num_vars to cover its variables.
+  // Requires: literals non-zero with |lit| <= kMaxVariable; weight non-zero.
   void add_clause(std::span<const int> lits, Weight weight);
 };
 

@@ -2,17 +2,25 @@
 # Sets everything up, builds, and runs every test.
 #   scripts/test.sh             release build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#   scripts/test.sh --debug     Debug build (asserts on) with both sanitizers in build-debug/
 # Here warnings are errors, and the benchmark programs are built too so that they keep compiling. Python 3
 # runs the pipeline benchmark's own tests (installed when missing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export EXTRA_PACKAGES=python3
 checked=(-DTRUVIK_WERROR=ON -DTRUVIK_BENCHMARKS=ON)
-if [[ ${1:-} == --sanitize ]]; then
-  export BUILD_DIR=$root/build-sanitize
-  "$root/scripts/setup.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON "${checked[@]}"
-else
-  export BUILD_DIR=${BUILD_DIR:-$root/build}
-  "$root/scripts/setup.sh" "${checked[@]}"
-fi
+case ${1:-} in
+  --sanitize)
+    export BUILD_DIR=$root/build-sanitize
+    "$root/scripts/setup.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON "${checked[@]}"
+    ;;
+  --debug)
+    export BUILD_DIR=$root/build-debug
+    "$root/scripts/setup.sh" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON "${checked[@]}"
+    ;;
+  *)
+    export BUILD_DIR=${BUILD_DIR:-$root/build}
+    "$root/scripts/setup.sh" "${checked[@]}"
+    ;;
+esac
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"

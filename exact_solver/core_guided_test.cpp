@@ -1,0 +1,108 @@
+// What each technique of the core-guided search does, beyond the right answer (which the engine differential
+// test checks): on families of small instances where it matters, each must act at least once, and the answers
+// stay optimal.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core_guided_search.h"
+#include "test_support.h"
+
+namespace molvane {
+namespace {
+
+// Soft units 1..n over hard clauses allowing at most one of them: the optimum is n - 1, found in many
+// overlapping cores of the same weight.
+maxsat::Instance clique(std::uint64_t seed) {
+  maxsat::Instance instance;
+  const int n = 3 + static_cast<int>(seed % 8);
+  for (int a = 1; a <= n; ++a) {
+    for (int b = a + 1; b <= n; ++b) instance.add_clause(std::vector<int>{-a, -b}, maxsat::kHardWeight);
+  }
+  for (int a = 1; a <= n; ++a) instance.add_clause(std::vector<int>{a}, 1);
+  return instance;
+}
+
+// Random unweighted Max-3-SAT, six clauses per variable: cores of several clauses that are rarely minimal.
+maxsat::Instance max_3_sat(std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  const int vars = 6 + static_cast<int>(seed % 4);
+  for (int c = 0; c < 6 * vars; ++c) {
+    std::vector<int> lits;
+    for (int k = 0; k < 3; ++k) {
+      const int var = 1 + static_cast<int>(random() % vars);
+      lits.push_back(random() % 2 ? var : -var);
+    }
+    instance.add_clause(lits, 1);
+  }
+  return instance;
+}
+
+maxsat::Instance weighted(std::uint64_t seed) {
+  return testing::random_instance(seed, {.max_vars = 14, .weighted = true});
+}
+
+maxsat::Instance independent_set(std::uint64_t seed) { return testing::random_independent_set(seed, 14); }
+
+struct TechniqueCase {
+  const char* technique;
+  maxsat::Instance (*generate)(std::uint64_t seed);
+  CoreGuidedOptions options;
+  std::uint64_t CoreGuidedStatistics::*acted;  // the counter that shows it at work
+};
+
+const TechniqueCase kTechniques[] = {
+    {"minimisation", max_3_sat, {}, &CoreGuidedStatistics::minimized_literals},
+    {"stratification", weighted, {}, &CoreGuidedStatistics::levels},
+    {"hardening", weighted, {}, &CoreGuidedStatistics::hardened_literals},
+    {"weight_aware_delaying", independent_set, {}, &CoreGuidedStatistics::cores_while_delayed},
+    {"solution_improving_turns",
+     clique,
+     {.first_conflict_budget = 1},
+     &CoreGuidedStatistics::improving_solves},
+};
+
+TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
+  const std::atomic<bool> never_stop{false};
+  for (const TechniqueCase& c : kTechniques) {
+    SCOPED_TRACE(c.technique);
+    std::uint64_t acted = 0;
+    for (std::uint64_t seed = 0; seed < 30; ++seed) {
+      const maxsat::Instance instance = c.generate(seed);
+      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+      ASSERT_TRUE(best.has_value());
+      Incumbent incumbent(instance);
+      SearchContext context(instance, incumbent, never_stop);
+      CoreGuidedSearch search(context, c.options);
+      ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
+      EXPECT_TRUE(incumbent.cost() == best->optimum) << "seed " << seed;
+      acted += search.statistics().*c.acted;
+    }
+    EXPECT_GT(acted, 0u);
+  }
+}
+
+// Weight levels: the first core is found among the heaviest soft clauses only, although the light ones come
+// first.
+TEST(CoreGuidedTechniques, FirstCoreIsAmongTheHeaviest) {
+  const std::atomic<bool> never_stop{false};
+  maxsat::Instance instance;
+  for (const auto& [lit, weight] : {std::pair{1, 1}, {-1, 1}, {2, 100}, {-2, 100}}) {
+    instance.add_clause(std::vector<int>{lit}, static_cast<maxsat::Weight>(weight));
+  }
+  Incumbent incumbent(instance);
+  SearchContext context(instance, incumbent, never_stop);
+  std::vector<maxsat::Cost> lower_bounds;
+  context.on_bounds = [&lower_bounds](maxsat::Cost lower, maxsat::Cost) { lower_bounds.push_back(lower); };
+  ASSERT_EQ(solve_core_guided(context, {}), EngineResult::optimum_proved);
+  ASSERT_FALSE(lower_bounds.empty());
+  EXPECT_TRUE(lower_bounds.front() == 100);
+  EXPECT_TRUE(lower_bounds.back() == 101);
+}
+
+}  // namespace
+}  // namespace molvane
