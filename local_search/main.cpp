@@ -13,9 +13,9 @@
 #include "command_line.h"
 #include "formula.h"
 #include "maxsat_core/answer_writer.h"
-#include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/stop_signals.h"
+#include "model_check.h"
 #include "search.h"
 
 namespace {
@@ -83,11 +83,12 @@ std::string summary(const truvik::LocalSearch& search, truvik::StopReason reason
   return buffer;
 }
 
-// The final lines: the best model if it passes the checker, otherwise no model at all.
-int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& search) {
+// The final lines: the best model if it passes the check, otherwise no model at all.
+int print_answer(const maxsat::Instance& instance, const truvik::Formula& formula,
+                 const truvik::LocalSearch& search) {
   if (search.found_feasible()) {
     const maxsat::Assignment& model = search.best_model();
-    const maxsat::Evaluation check = maxsat::evaluate(instance, model);
+    const truvik::ModelCheck check = truvik::check_model(formula, model);
     if (check.hard_satisfied) {
       maxsat::write_final_answer(STDOUT_FILENO, instance, maxsat::Status::satisfiable, &model, check.cost);
       return maxsat::exit_code(maxsat::Status::satisfiable);
@@ -99,12 +100,13 @@ int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& se
 }
 
 int solve(const truvik::Options& options, Clock::time_point start, const std::atomic<bool>& stop_requested) {
-  const maxsat::Instance instance = maxsat::read_instance(options.instance_path);
+  maxsat::Instance instance = maxsat::read_instance(options.instance_path);
   std::string notes;
   for (const std::string& note : instance.notes) notes += "c " + note + "\n";
   print(notes);
 
-  const truvik::Formula formula = truvik::build_formula(instance);
+  // The formula takes over the clauses; the instance keeps what the answer needs.
+  const truvik::Formula formula = truvik::take_formula(instance);
   truvik::LocalSearch search(formula, truvik::SearchParams{}, options.seed);
   Progress progress(start);
   const truvik::Budget budget{
@@ -113,7 +115,7 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   const truvik::StopReason reason =
       search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
   print(summary(search, reason, seconds_since(start), progress.best_time()));
-  return print_answer(instance, search);
+  return print_answer(instance, formula, search);
 }
 
 }  // namespace

@@ -32,10 +32,13 @@ const char* stop_reason_text(StopReason reason) {
   return "?";
 }
 
+// The starting assignment is made first, so that its working arrays are freed before the search's own are
+// allocated: on large instances the two would otherwise add up to the peak memory.
 LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed)
     : f_(formula),
       params_(params),
       rng_(seed),
+      value_(initial_assignment(formula, rng_, params.soft_unit_samples)),
       score_(formula.num_vars + 1, 0),
       stamp_(formula.num_vars + 1, 0),
       good_pos_(formula.num_vars + 1, -1),
@@ -46,7 +49,7 @@ LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std
       in_raised_(formula.num_clauses(), 0) {
   set_up_weights();
   reset_weights();
-  load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples));
+  recount();
 }
 
 // Soft units: the original weight relative to the average soft weight, times the resolution, rounded and
@@ -62,7 +65,9 @@ void LocalSearch::set_up_weights() {
   const std::int64_t resolution = std::max<std::int64_t>(1, params_.unit_resolution);
   hard_init_ = resolution * params_.hard_init;
   hard_step_ = resolution * params_.hard_step;
-  const std::int64_t max_units = resolution * std::max<std::int64_t>(1, params_.max_soft_units);
+  // Units are stored in 32 bits: more than 2^32 levels of soft weight would tell the search nothing.
+  const std::int64_t max_units =
+      std::min<std::int64_t>(resolution * std::max<std::int64_t>(1, params_.max_soft_units), UINT32_MAX);
   soft_limit_ =
       std::min(kWeightCeiling / max_units,
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
@@ -70,7 +75,7 @@ void LocalSearch::set_up_weights() {
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     if (hard_[c]) continue;
     const long double units = std::round(resolution * (static_cast<long double>(f_.weights[c]) / average));
-    soft_units_[c] = static_cast<std::int64_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
+    soft_units_[c] = static_cast<std::uint32_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
   }
 }
 
@@ -82,9 +87,13 @@ void LocalSearch::reset_weights() {
   raised_.clear();
 }
 
-// Recomputes every count, score and list from scratch for the given assignment and current weights.
 void LocalSearch::load_assignment(const std::vector<std::uint8_t>& value) {
   value_ = value;
+  recount();
+}
+
+// Recomputes every count, score and list from scratch for the current assignment and weights.
+void LocalSearch::recount() {
   std::fill(score_.begin(), score_.end(), 0);
   false_hard_.clear();
   false_soft_.clear();

@@ -88,6 +88,7 @@ class LocalSearch {
   void set_up_weights();
   void reset_weights();
   void load_assignment(const std::vector<std::uint8_t>& value);
+  void recount();
   void flip(std::uint32_t var);
   std::uint32_t pick_variable();
   std::uint32_t best_of_good_sample();
@@ -134,9 +135,9 @@ class LocalSearch {
 
   std::vector<ClauseState> clauses_;
   std::vector<std::uint8_t> hard_;
-  std::vector<std::int64_t> soft_units_;  // per clause; 0 for hard clauses
-  std::int64_t soft_limit_ = 0;           // in units
-  std::int64_t hard_init_ = 0;            // hard_init and hard_step in units
+  std::vector<std::uint32_t> soft_units_;  // per clause; 0 for hard clauses
+  std::int64_t soft_limit_ = 0;            // in units
+  std::int64_t hard_init_ = 0;             // hard_init and hard_step in units
   std::int64_t hard_step_ = 0;
   std::vector<std::uint32_t> false_pos_;
   std::vector<std::uint32_t> false_hard_;
