@@ -81,19 +81,51 @@ void compact_clauses(Formula& f, const std::vector<std::size_t> begin) {
   f.weights.resize(kept);
 }
 
-// Counting sort of the occurrences by variable: occ_begin first counts, then serves as each variable's
-// write position, and is shifted back into place at the end.
+// Occurrence lists, in clause order for each variable, built in two passes that stay within the caches:
+// a direct counting sort would update a random variable's counter and write to a random place for every
+// literal, which on millions of clauses costs more than reading them. The occurrences first go, in clause
+// order, to buckets of a few thousand variables each, through one write stream per bucket; then each
+// bucket, small enough to stay in the cache, is sorted into its own stretch of the lists.
+struct Placed {
+  std::uint32_t var;
+  Occurrence occ;
+};
+
+constexpr int kBucketShift = 12;  // 4096 variables per bucket
+
 void build_occurrences(Formula& f) {
-  f.occ_begin.assign(f.num_vars + 2, 0);
   const auto* const lits = reinterpret_cast<const Lit*>(f.lit_store.data());
-  for (std::size_t i = 0; i < f.lit_store.size(); ++i) ++f.occ_begin[var_of(lits[i]) + 1];
-  for (std::uint32_t v = 1; v <= f.num_vars + 1; ++v) f.occ_begin[v] += f.occ_begin[v - 1];
-  f.occs.resize(f.lit_store.size());
+  const std::size_t num_lits = f.lit_store.size();
+  const std::size_t num_buckets = (std::size_t{f.num_vars} >> kBucketShift) + 1;
+  std::vector<std::size_t> bucket_begin(num_buckets + 1, 0);
+  for (std::size_t i = 0; i < num_lits; ++i) ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
+  for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
+
+  std::vector<Placed> placed(num_lits);
+  std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-    for (Lit lit : f.clause(c)) f.occs[f.occ_begin[var_of(lit)]++] = 2 * c + (is_negated(lit) ? 0 : 1);
+    for (Lit lit : f.clause(c)) {
+      placed[next[var_of(lit) >> kBucketShift]++] = Placed{var_of(lit), 2 * c + (is_negated(lit) ? 0 : 1)};
+    }
   }
-  for (std::uint32_t v = f.num_vars + 1; v > 0; --v) f.occ_begin[v] = f.occ_begin[v - 1];
-  f.occ_begin[0] = 0;
+
+  f.occ_begin.assign(std::size_t{f.num_vars} + 2, num_lits);
+  f.occs.resize(num_lits);
+  std::vector<std::size_t> cursor(std::size_t{1} << kBucketShift);
+  for (std::size_t b = 0; b < num_buckets; ++b) {
+    const std::size_t first_var = b << kBucketShift;
+    const std::size_t vars = std::min(cursor.size(), std::size_t{f.num_vars} + 1 - first_var);
+    std::fill(cursor.begin(), cursor.end(), 0);
+    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) ++cursor[placed[i].var - first_var];
+    std::size_t position = bucket_begin[b];
+    for (std::size_t v = 0; v < vars; ++v) {
+      f.occ_begin[first_var + v] = position;
+      position += std::exchange(cursor[v], position);
+    }
+    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) {
+      f.occs[cursor[placed[i].var - first_var]++] = placed[i].occ;
+    }
+  }
 }
 
 void compute_lower_bound(Formula& f) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "initial_assignment.h"
 
 namespace truvik {
 namespace {
@@ -32,24 +31,39 @@ const char* stop_reason_text(StopReason reason) {
   return "?";
 }
 
-// The starting assignment is made first, so that its working arrays are freed before the search's own are
-// allocated: on large instances the two would otherwise add up to the peak memory.
+// Only the starting assignment is made here. The search's own arrays follow in set_up(), once it is known
+// that the start leaves something to improve: on large easy instances it often does not, and then they
+// would cost more than everything else.
 LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed)
     : f_(formula),
       params_(params),
       rng_(seed),
-      value_(initial_assignment(formula, rng_, params.soft_unit_samples)),
-      score_(formula.num_vars + 1, 0),
-      stamp_(formula.num_vars + 1, 0),
-      good_pos_(formula.num_vars + 1, -1),
-      clauses_(formula.num_clauses()),
-      hard_(formula.num_clauses()),
-      soft_units_(formula.num_clauses(), 0),
-      false_pos_(formula.num_clauses(), 0),
-      in_raised_(formula.num_clauses(), 0) {
+      start_(initial_assignment(formula, rng_, params.soft_unit_samples)) {}
+
+void LocalSearch::set_up() {
+  const std::size_t vars = std::size_t{f_.num_vars} + 1;
+  value_ = std::move(start_.value);
+  score_.assign(vars, 0);
+  stamp_.assign(vars, 0);
+  good_pos_.assign(vars, -1);
+  clauses_.resize(f_.num_clauses());
+  hard_.assign(f_.num_clauses(), 0);
+  soft_units_.assign(f_.num_clauses(), 0);
+  false_pos_.assign(f_.num_clauses(), 0);
+  in_raised_.assign(f_.num_clauses(), 0);
   set_up_weights();
   reset_weights();
   recount();
+}
+
+// A start that satisfies the hard clauses at the formula's lower bound is the answer.
+bool LocalSearch::start_is_optimal(const std::function<void(const Improvement&)>& on_improvement) {
+  if (start_.falsified_hard != 0 || start_.cost > f_.lower_bound) return false;
+  found_feasible_ = true;
+  best_cost_ = start_.cost;
+  best_model_ = std::move(start_.value);
+  on_improvement(Improvement{best_cost_, step_});
+  return true;
 }
 
 // Soft units: the original weight relative to the average soft weight, times the resolution, rounded and
@@ -316,6 +330,8 @@ StopReason LocalSearch::run(const Budget& budget,
 StopReason LocalSearch::search(const Budget& budget,
                                const std::function<void(const Improvement&)>& on_improvement) {
   if (f_.has_empty_hard) return StopReason::hard_unsatisfiable;
+  if (start_is_optimal(on_improvement)) return StopReason::lower_bound;
+  set_up();
   note_progress(on_improvement);
   for (;;) {
     if (found_feasible_ && best_cost_ <= f_.lower_bound) return StopReason::lower_bound;

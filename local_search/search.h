@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formula.h"
+#include "initial_assignment.h"
 #include "maxsat_core/instance.h"
 #include "rng.h"
 
@@ -85,6 +86,8 @@ class LocalSearch {
     std::uint32_t true_xor;    // XOR of the variables of the true literals
   };
 
+  void set_up();
+  bool start_is_optimal(const std::function<void(const Improvement&)>& on_improvement);
   void set_up_weights();
   void reset_weights();
   void load_assignment(const std::vector<std::uint8_t>& value);
@@ -126,6 +129,7 @@ class LocalSearch {
   const Formula& f_;
   const SearchParams params_;
   Rng rng_;
+  StartingPoint start_;
 
   std::vector<std::uint8_t> value_;
   std::vector<std::int64_t> score_;
