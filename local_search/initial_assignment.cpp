@@ -1,6 +1,7 @@
 #include "initial_assignment.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 
@@ -49,6 +50,7 @@ class ClauseState {
 struct SoftUnit {
   maxsat::Weight weight;
   std::uint32_t clause;
+  Lit lit;  // its open literal when it became unit
 };
 
 class Decimation {
@@ -90,7 +92,7 @@ class Decimation {
     if (clauses_[c].hard()) {
       hard_units_.push_back(c);
     } else {
-      soft_units_.push_back(SoftUnit{f_.weights[c], c});
+      soft_units_.push_back(SoftUnit{f_.weights[c], c, clauses_[c].open_literal()});
     }
   }
 
@@ -120,7 +122,7 @@ class Decimation {
   bool assign_soft_unit() {
     while (!soft_units_.empty()) {
       const auto size = static_cast<std::uint32_t>(soft_units_.size());
-      std::uint32_t best = rng_.below(size);
+      std::uint32_t best = first_sample(size);
       for (std::uint32_t s = 1; s < samples_ && soft_units_[best].weight < heaviest_soft_; ++s) {
         const std::uint32_t i = rng_.below(size);
         if (soft_units_[i].weight > soft_units_[best].weight) best = i;
@@ -134,6 +136,27 @@ class Decimation {
       }
     }
     return false;
+  }
+
+  // The first sample of each pick is drawn kAhead picks early. Its list entry is fetched then, and half-way
+  // its clause and its variable's occurrences, so that a pick waits for no miss of its own: picks follow
+  // one another, and their misses would otherwise add up. An index that the shrinking list has left
+  // behind is drawn again.
+  std::uint32_t first_sample(std::uint32_t size) {
+    if (!ahead_drawn_) {
+      for (std::uint32_t& index : ahead_) index = rng_.below(size);
+      ahead_drawn_ = true;
+    }
+    const std::uint32_t index = ahead_[ahead_next_];
+    ahead_[ahead_next_] = rng_.below(size);
+    __builtin_prefetch(&soft_units_[ahead_[ahead_next_]]);
+    const std::uint32_t half_way = ahead_[(ahead_next_ + kAhead / 2) % kAhead];
+    if (half_way < size) {
+      __builtin_prefetch(&clauses_[soft_units_[half_way].clause]);
+      __builtin_prefetch(&f_.occ_begin[var_of(soft_units_[half_way].lit)]);
+    }
+    ahead_next_ = (ahead_next_ + 1) % kAhead;
+    return index < size ? index : rng_.below(size);
   }
 
   void satisfy_unit(std::uint32_t c) {
@@ -168,6 +191,10 @@ class Decimation {
   maxsat::Cost cost_;
   std::vector<std::uint32_t> hard_units_;
   std::vector<SoftUnit> soft_units_;
+  static constexpr std::size_t kAhead = 8;
+  std::array<std::uint32_t, kAhead> ahead_{};
+  std::size_t ahead_next_ = 0;
+  bool ahead_drawn_ = false;
 };
 
 }  // namespace
