@@ -5,10 +5,11 @@
 # the same file, the peak memory per byte of (decompressed) input, the 1-minute load average before and
 # after the run, and the answer's `o`/`s` lines.
 #
-# Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [VARIABLES HARD SOFT]
+# Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [--skip-molvane] [VARIABLES HARD SOFT]
 #   --bin DIR        the programs to measure (default: build/bin of this checkout)
 #   --limit SECONDS  each run is stopped (SIGTERM) after this long (default 300)
 #   --keep DIR       generate the instances into DIR and keep them (default: a temporary folder, removed)
+#   --skip-molvane   leave out the second stage alone, by far the longest runs
 #   VARIABLES HARD SOFT  instance size (default 2000000 6000000 3000000: about 250 MB of text)
 # The reader benchmark and the generator are compiled here with the release flags. With gzip and xz
 # installed, .gz and .xz copies are measured too (reader and first stage).
@@ -17,11 +18,13 @@ REPO=$(cd "$(dirname "$0")/../.." && pwd)
 BIN=$REPO/build/bin
 LIMIT=300
 KEEP=
+SKIP_MOLVANE=
 while [[ $# -gt 0 && $1 == --* ]]; do
   case $1 in
     --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
     --limit) LIMIT=$2; shift 2 ;;
     --keep) KEEP=$2; shift 2 ;;
+    --skip-molvane) SKIP_MOLVANE=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -83,7 +86,7 @@ run() {
   read -r cpu wall peak_kib status < <(tail -n 1 "$cost")
   LAST_CPU=$cpu
   local ratio=-
-  [[ -n $reader_cpu ]] && ratio=$(awk -v a="$cpu" -v b="$reader_cpu" 'BEGIN { printf "%.2f", a / b }')
+  [[ -n $reader_cpu ]] && ratio=$(awk -v a="$cpu" -v b="$reader_cpu" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }')
   local answer
   answer=$(grep -E '^(o|s) ' "$out" | tail -n 2 | tr '\n' ' ' || true)
   [[ $status == 124 ]] && answer="stopped after $LIMIT s; $answer"
@@ -99,14 +102,22 @@ printf '%-28s %-18s %8s %8s %8s %8s %6s %11s %s\n' input program "CPU s" "wall s
 for file in "${inputs[@]}"; do
   plain=${file%.gz}
   text_bytes=$(stat -c %s "${plain%.xz}")
-  run reader "$file" "$text_bytes" "" "$TMP/tools/read_bench" "$file" "$text_bytes"
-  reader_cpu=$LAST_CPU
+  # The yardstick: the reader's best CPU time of three runs, the least disturbed by other work.
+  reader_cpu=
+  for _ in 1 2 3; do
+    run reader "$file" "$text_bytes" "" "$TMP/tools/read_bench" "$file" "$text_bytes" > "$TMP/row.txt"
+    if [[ -z $reader_cpu ]] || awk -v a="$LAST_CPU" -v b="$reader_cpu" 'BEGIN { exit !(a < b) }'; then
+      reader_cpu=$LAST_CPU
+      cp "$TMP/row.txt" "$TMP/best_row.txt"
+    fi
+  done
+  cat "$TMP/best_row.txt"
   run "TRUVIK2014 1 10" "$file" "$text_bytes" "$reader_cpu" "$BIN/TRUVIK2014" "$file" 1 10
   [[ $file == *.wcnf ]] || continue
-  run molvane "$file" "$text_bytes" "$reader_cpu" "$BIN/molvane" "$file"
+  [[ -n $SKIP_MOLVANE ]] || run molvane "$file" "$text_bytes" "$reader_cpu" "$BIN/molvane" "$file"
   # The front-end finds its stages in the working directory.
   (cd "$TMP/pipeline" && run truvik_to_molvane "$file" "$text_bytes" "$reader_cpu" ./truvik_to_molvane "$file")
   rm -f "$TMP"/pipeline/truvik_res_*
 done
-echo "CPU s: user + system time; x reader: CPU time over the reader's on the same file; B/B: peak memory per"
-echo "byte of decompressed input; load: 1-minute load average before → after the run."
+echo "CPU s: user + system time; x reader: CPU time over the reader's (best of three) on the same file;"
+echo "B/B: peak memory per byte of decompressed input; load: 1-minute load average before → after the run."
