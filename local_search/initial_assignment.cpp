@@ -1,8 +1,8 @@
 #include "initial_assignment.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace truvik {
@@ -20,7 +20,6 @@ class ClauseState {
       : open_(static_cast<std::uint32_t>(clause.size()) | (hard ? kHardBit : 0)) {
     for (Lit lit : clause) open_xor_ ^= lit;
   }
-  bool satisfied() const { return (open_ & kCountMask) == kSatisfied; }
   bool unit() const { return (open_ & kCountMask) == 1; }
   bool hard() const { return (open_ & kHardBit) != 0; }
   Lit open_literal() const { return open_xor_; }
@@ -64,10 +63,16 @@ class Decimation {
         cost_(f.constant_cost) {
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
       const bool hard = f.is_hard(c);
-      if (!hard) heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
+      if (!hard) {
+        heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
+        lightest_soft_ = std::min(lightest_soft_, f.weights[c]);
+      }
       clauses_[c] = ClauseState(f.clause(c), hard);
       if (clauses_[c].unit()) note_unit(c);
     }
+    sample_size_ = heaviest_soft_ == lightest_soft_ ? 1 : samples_;
+    ahead_.resize(kAhead * sample_size_);
+    sample_.resize(sample_size_);
   }
 
   StartingPoint run() {
@@ -116,17 +121,13 @@ class Decimation {
     return false;
   }
 
-  // The heaviest of a few sampled soft units (the first sampled among equals; sampling stops at the
-  // heaviest soft weight there is). Only the chosen one is looked up: when it is no longer unit it is
-  // dropped and a new sample drawn, so stale entries cost nothing until they are picked.
+  // The heaviest of a few sampled soft units (the first sampled among equals). Only the chosen one is
+  // looked up: when it is no longer unit it is dropped and a new sample drawn, so stale entries cost
+  // nothing until they are picked.
   bool assign_soft_unit() {
     while (!soft_units_.empty()) {
       const auto size = static_cast<std::uint32_t>(soft_units_.size());
-      std::uint32_t best = first_sample(size);
-      for (std::uint32_t s = 1; s < samples_ && soft_units_[best].weight < heaviest_soft_; ++s) {
-        const std::uint32_t i = rng_.below(size);
-        if (soft_units_[i].weight > soft_units_[best].weight) best = i;
-      }
+      const std::uint32_t best = heaviest_of(next_sample(size), size);
       const std::uint32_t c = soft_units_[best].clause;
       soft_units_[best] = soft_units_.back();
       soft_units_.pop_back();
@@ -138,25 +139,39 @@ class Decimation {
     return false;
   }
 
-  // The first sample of each pick is drawn kAhead picks early. Its list entry is fetched then, and half-way
-  // its clause and its variable's occurrences, so that a pick waits for no miss of its own: picks follow
-  // one another, and their misses would otherwise add up. An index that the shrinking list has left
-  // behind is drawn again.
-  std::uint32_t first_sample(std::uint32_t size) {
+  // The first index below `size` that holds the heaviest unit; `size` when there is none.
+  std::uint32_t heaviest_of(std::span<const std::uint32_t> sample, std::uint32_t size) const {
+    std::uint32_t best = size;
+    for (std::uint32_t i : sample) {
+      if (i < size && (best == size || soft_units_[i].weight > soft_units_[best].weight)) best = i;
+    }
+    return best;
+  }
+
+  // Samples are drawn kAhead picks early. Their list entries are fetched then, and half-way the clause
+  // and the variable's occurrences of the heaviest, so that a pick waits for no miss of its own: picks
+  // follow one another, and their misses would otherwise add up. An index that the shrinking list has
+  // left behind is drawn again.
+  std::span<const std::uint32_t> next_sample(std::uint32_t size) {
     if (!ahead_drawn_) {
       for (std::uint32_t& index : ahead_) index = rng_.below(size);
       ahead_drawn_ = true;
     }
-    const std::uint32_t index = ahead_[ahead_next_];
-    ahead_[ahead_next_] = rng_.below(size);
-    __builtin_prefetch(&soft_units_[ahead_[ahead_next_]]);
-    const std::uint32_t half_way = ahead_[(ahead_next_ + kAhead / 2) % kAhead];
+    const auto slot = std::span(ahead_).subspan(ahead_next_ * sample_size_, sample_size_);
+    for (std::size_t i = 0; i < sample_size_; ++i) {
+      sample_[i] = slot[i] < size ? slot[i] : rng_.below(size);
+      slot[i] = rng_.below(size);
+      __builtin_prefetch(&soft_units_[slot[i]]);
+    }
+    const std::size_t half_way_slot = (ahead_next_ + kAhead / 2) % kAhead;
+    const std::uint32_t half_way =
+        heaviest_of(std::span(ahead_).subspan(half_way_slot * sample_size_, sample_size_), size);
     if (half_way < size) {
       __builtin_prefetch(&clauses_[soft_units_[half_way].clause]);
       __builtin_prefetch(&f_.occ_begin[var_of(soft_units_[half_way].lit)]);
     }
     ahead_next_ = (ahead_next_ + 1) % kAhead;
-    return index < size ? index : rng_.below(size);
+    return sample_;
   }
 
   void satisfy_unit(std::uint32_t c) {
@@ -187,12 +202,15 @@ class Decimation {
   std::vector<std::uint8_t> value_;
   std::vector<ClauseState> clauses_;
   maxsat::Weight heaviest_soft_ = 0;
+  maxsat::Weight lightest_soft_ = maxsat::kMaxSoftWeight;
   std::size_t falsified_hard_ = 0;
   maxsat::Cost cost_;
   std::vector<std::uint32_t> hard_units_;
   std::vector<SoftUnit> soft_units_;
   static constexpr std::size_t kAhead = 8;
-  std::array<std::uint32_t, kAhead> ahead_{};
+  std::size_t sample_size_;           // soft units sampled per pick: one when all weigh the same
+  std::vector<std::uint32_t> ahead_;  // the samples of the next kAhead picks, slot after slot
+  std::vector<std::uint32_t> sample_;
   std::size_t ahead_next_ = 0;
   bool ahead_drawn_ = false;
 };
