@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace truvik {
 namespace {
@@ -12,25 +13,121 @@ Lit encode(int dimacs) {
   return 2 * var + (dimacs < 0 ? 1 : 0);
 }
 
-// Sorts and merges duplicates; returns false for a tautology (x and not x side by side after sorting).
-bool normalise(std::vector<Lit>& clause) {
-  std::sort(clause.begin(), clause.end());
-  clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
-  for (std::size_t i = 1; i < clause.size(); ++i) {
-    if (var_of(clause[i]) == var_of(clause[i - 1])) return false;
+void sort_small(Lit* begin, std::size_t size) {
+  constexpr std::size_t kInsertionLimit = 16;
+  if (size > kInsertionLimit) {
+    std::sort(begin, begin + size);
+    return;
   }
-  return true;
+  for (std::size_t i = 1; i < size; ++i) {
+    const Lit lit = begin[i];
+    std::size_t j = i;
+    for (; j > 0 && begin[j - 1] > lit; --j) begin[j] = begin[j - 1];
+    begin[j] = lit;
+  }
 }
 
+constexpr std::size_t kTautology = SIZE_MAX;
+
+// Sorts the clause and merges duplicates in place; returns the new size, or kTautology when both polarities
+// of a variable occur (they end up side by side after sorting).
+std::size_t normalise(Lit* clause, std::size_t size) {
+  sort_small(clause, size);
+  std::size_t kept = size == 0 ? 0 : 1;
+  for (std::size_t i = 1; i < size; ++i) {
+    if (clause[i] == clause[kept - 1]) continue;
+    if (var_of(clause[i]) == var_of(clause[kept - 1])) return kTautology;
+    clause[kept++] = clause[i];
+  }
+  return kept;
+}
+
+void check_fits(const maxsat::Instance& instance) {
+  constexpr std::size_t kIndexLimit = std::numeric_limits<std::uint32_t>::max() / 2;
+  if (instance.num_clauses() >= kIndexLimit || static_cast<std::size_t>(instance.num_vars) >= kIndexLimit ||
+      instance.literals.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error(
+        "instance too large for the local search (more than 2^31 clauses or variables, or 2^32 literals)");
+  }
+}
+
+// Rewrites each clause in place, front to back: a clause never moves to the right, so the clauses still to
+// be read are intact. Kept clauses get their end in clause_begin and their weight moved down.
+void compact_clauses(Formula& f, const std::vector<std::size_t> begin,
+                     const std::function<bool()>& should_stop) {
+  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
+  Lit* const lits = reinterpret_cast<Lit*>(f.lit_store.data());
+  const std::size_t num_clauses = begin.size() - 1;
+  f.clause_begin.reserve(num_clauses + 1);
+  std::size_t out = 0, kept = 0;
+  for (std::size_t i = 0; i < num_clauses; ++i) {
+    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
+    Lit* const clause = lits + out;
+    const std::size_t size = begin[i + 1] - begin[i];
+    for (std::size_t j = 0; j < size; ++j) clause[j] = encode(static_cast<int>(lits[begin[i] + j]));
+    const std::size_t normalised = normalise(clause, size);
+    if (normalised == kTautology) continue;
+    const maxsat::Weight weight = f.weights[i];
+    if (normalised == 0) {
+      if (weight == maxsat::kHardWeight)
+        f.has_empty_hard = true;
+      else
+        f.constant_cost += weight;
+      continue;
+    }
+    out += normalised;
+    f.clause_begin.push_back(static_cast<std::uint32_t>(out));
+    f.weights[kept++] = weight;
+    if (weight != maxsat::kHardWeight) ++f.num_soft;
+  }
+  f.lit_store.resize(out);
+  f.weights.resize(kept);
+}
+
+// Occurrence lists, in clause order for each variable, built in two passes that stay within the caches:
+// a direct counting sort would update a random variable's counter and write to a random place for every
+// literal, which on millions of clauses costs more than reading them. The occurrences first go, in clause
+// order, to buckets of a few thousand variables each, through one write stream per bucket; then each
+// bucket, small enough to stay in the cache, is sorted into its own stretch of the lists.
+struct Placed {
+  std::uint32_t var;
+  Occurrence occ;
+};
+
+constexpr int kBucketShift = 12;  // 4096 variables per bucket
+
 void build_occurrences(Formula& f) {
-  std::vector<std::size_t> count(f.num_vars + 2, 0);
-  for (Lit lit : f.lits) ++count[var_of(lit) + 1];
-  f.occ_begin.assign(f.num_vars + 2, 0);
-  for (std::uint32_t v = 1; v <= f.num_vars + 1; ++v) f.occ_begin[v] = f.occ_begin[v - 1] + count[v];
-  f.occs.resize(f.lits.size());
-  std::vector<std::size_t> next(f.occ_begin.begin(), f.occ_begin.end() - 1);
+  const auto* const lits = reinterpret_cast<const Lit*>(f.lit_store.data());
+  const std::size_t num_lits = f.lit_store.size();
+  const std::size_t num_buckets = (std::size_t{f.num_vars} >> kBucketShift) + 1;
+  std::vector<std::size_t> bucket_begin(num_buckets + 1, 0);
+  for (std::size_t i = 0; i < num_lits; ++i) ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
+  for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
+
+  std::vector<Placed> placed(num_lits);
+  std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-    for (Lit lit : f.clause(c)) f.occs[next[var_of(lit)]++] = 2 * c + (is_negated(lit) ? 0 : 1);
+    for (Lit lit : f.clause(c)) {
+      placed[next[var_of(lit) >> kBucketShift]++] = Placed{var_of(lit), 2 * c + (is_negated(lit) ? 0 : 1)};
+    }
+  }
+
+  f.occ_begin.assign(std::size_t{f.num_vars} + 2, num_lits);
+  f.occs.resize(num_lits);
+  std::vector<std::size_t> cursor(std::size_t{1} << kBucketShift);
+  for (std::size_t b = 0; b < num_buckets; ++b) {
+    const std::size_t first_var = b << kBucketShift;
+    const std::size_t vars = std::min(cursor.size(), std::size_t{f.num_vars} + 1 - first_var);
+    std::fill(cursor.begin(), cursor.end(), 0);
+    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) ++cursor[placed[i].var - first_var];
+    std::size_t position = bucket_begin[b];
+    for (std::size_t v = 0; v < vars; ++v) {
+      f.occ_begin[first_var + v] = position;
+      position += std::exchange(cursor[v], position);
+    }
+    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) {
+      f.occs[cursor[placed[i].var - first_var]++] = placed[i].occ;
+    }
   }
 }
 
@@ -63,39 +160,28 @@ void compute_lower_bound(Formula& f) {
 
 }  // namespace
 
-Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
-  constexpr std::size_t kIndexLimit = std::numeric_limits<std::uint32_t>::max() / 2;
-  if (instance.num_clauses() >= kIndexLimit || static_cast<std::size_t>(instance.num_vars) >= kIndexLimit) {
-    throw std::length_error("instance too large for the local search (more than 2^31 clauses or variables)");
-  }
+Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& should_stop) {
+  check_fits(instance);
   Formula f;
   f.num_vars = static_cast<std::uint32_t>(instance.num_vars);
-  f.lits.reserve(instance.literals.size());
-  f.weights.reserve(instance.num_clauses());
-  f.clause_begin.reserve(instance.num_clauses() + 1);
-  std::vector<Lit> clause;
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
-    clause.clear();
-    for (int lit : instance.clause(i)) clause.push_back(encode(lit));
-    if (!normalise(clause)) continue;
-    const bool hard = instance.is_hard(i);
-    if (clause.empty()) {
-      if (hard)
-        f.has_empty_hard = true;
-      else
-        f.constant_cost += instance.weights[i];
-      continue;
-    }
-    f.lits.insert(f.lits.end(), clause.begin(), clause.end());
-    f.clause_begin.push_back(f.lits.size());
-    f.weights.push_back(instance.weights[i]);
-    if (!hard) ++f.num_soft;
-  }
+  f.lit_store = std::move(instance.literals);
+  f.weights = std::move(instance.weights);
+  instance.literals.clear();
+  instance.weights.clear();
+  // Taken by value: the instance's clause offsets are freed as soon as the clauses are in place.
+  compact_clauses(f, std::exchange(instance.clause_begin, {0}), should_stop);
   build_occurrences(f);
   compute_lower_bound(f);
   return f;
+}
+
+Formula build_formula(const maxsat::Instance& instance) {
+  maxsat::Instance clauses;
+  clauses.num_vars = instance.num_vars;
+  clauses.literals = instance.literals;
+  clauses.clause_begin = instance.clause_begin;
+  clauses.weights = instance.weights;
+  return take_formula(clauses);
 }
 
 }  // namespace truvik

@@ -1,6 +1,9 @@
-// The instance as the local search sees it: literals re-encoded as 2 * var + negated, duplicate literals
-// merged, tautologies dropped, empty clauses set aside (they never change), and per-variable occurrence
-// lists laid out back to back so that a flip walks one contiguous range.
+// The instance as the local search sees it: literals re-encoded as 2 * var + negated and sorted within each
+// clause, duplicate literals merged, tautologies dropped, empty clauses set aside (they never change), and
+// per-variable occurrence lists laid out back to back so that a flip walks one contiguous range.
+//
+// The formula is built in the instance's own clause arrays, which it takes over: on instances of millions
+// of clauses a second copy of the clause database would cost more memory and time than reading it.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +27,10 @@ using Occurrence = std::uint32_t;  // 2 * clause + (1 if positive)
 
 struct Formula {
   std::uint32_t num_vars = 0;
-  std::vector<Lit> lits;
-  std::vector<std::size_t> clause_begin{0};
+  // The instance's literal array, taken over and rewritten as Lit values (same width); read it through
+  // clause().
+  std::vector<int> lit_store;
+  std::vector<std::uint32_t> clause_begin{0};
   std::vector<maxsat::Weight> weights;  // original weights; maxsat::kHardWeight for hard clauses
   std::vector<std::size_t> occ_begin;   // occurrences of var v: occs[occ_begin[v] .. occ_begin[v+1])
   std::vector<Occurrence> occs;
@@ -40,7 +45,9 @@ struct Formula {
   std::uint32_t num_clauses() const { return static_cast<std::uint32_t>(weights.size()); }
   bool is_hard(std::uint32_t c) const { return weights[c] == maxsat::kHardWeight; }
   std::span<const Lit> clause(std::uint32_t c) const {
-    return {lits.data() + clause_begin[c], clause_begin[c + 1] - clause_begin[c]};
+    // Lit is the unsigned type of the stored ints: reading them through it is well defined.
+    return {reinterpret_cast<const Lit*>(lit_store.data()) + clause_begin[c],
+            clause_begin[c + 1] - clause_begin[c]};
   }
   std::span<const Occurrence> occurrences(std::uint32_t var) const {
     return {occs.data() + occ_begin[var], occ_begin[var + 1] - occ_begin[var]};
@@ -53,7 +60,13 @@ class SetUpStopped : public std::runtime_error {
   SetUpStopped() : std::runtime_error("set-up stopped") {}
 };
 
-// Throws std::length_error when the instance has more clauses or variables than 32-bit indices hold.
-Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop = {});
+// Builds the formula from the instance's clause arrays, which it takes over: the instance is left without
+// clauses but keeps its variables, numbering, format and notes, all that an answer needs. Throws
+// std::length_error when the instance has more clauses, variables or literals than 32-bit indices hold,
+// SetUpStopped when `should_stop` ends it.
+Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& should_stop = {});
+
+// The same from a copy of the clauses, for callers that keep the instance whole.
+Formula build_formula(const maxsat::Instance& instance);
 
 }  // namespace truvik

@@ -1,12 +1,56 @@
 #include "initial_assignment.h"
 
+#include <algorithm>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace truvik {
 namespace {
 
 constexpr std::uint8_t kUnassigned = 2;
+
+// What the pass keeps per clause, in one place so that a visit costs one cache miss: how many literals are
+// unassigned (or that the clause is satisfied), whether it is hard, and the XOR of its unassigned literals,
+// which is the open literal itself once the clause is unit.
+class ClauseState {
+ public:
+  ClauseState() = default;
+  ClauseState(std::span<const Lit> clause, bool hard)
+      : open_(static_cast<std::uint32_t>(clause.size()) | (hard ? kHardBit : 0)) {
+    for (Lit lit : clause) open_xor_ ^= lit;
+  }
+  bool unit() const { return (open_ & kCountMask) == 1; }
+  bool hard() const { return (open_ & kHardBit) != 0; }
+  Lit open_literal() const { return open_xor_; }
+  // The literal got a value: true satisfies the clause, false leaves one literal fewer open. Returns the
+  // number of literals left open (1: now unit, 0: now false for good), kSatisfied for a satisfied clause.
+  std::uint32_t take_literal(Lit lit, bool made_true) {
+    const std::uint32_t count = open_ & kCountMask;
+    const bool satisfied = count == kSatisfied;
+    const bool falsified = !satisfied && !made_true;
+    const std::uint32_t hard = open_ & kHardBit;
+    open_ = made_true && !satisfied ? hard | kSatisfied : open_ - (falsified ? 1 : 0);
+    open_xor_ ^= falsified ? lit : 0;
+    return open_ & kCountMask;
+  }
+
+  // A clause has fewer literals than the formula has variables, so fewer than 2^31 - 1 (see take_formula):
+  // the top bit and the all-ones count are free.
+  static constexpr std::uint32_t kHardBit = 1u << 31;
+  static constexpr std::uint32_t kCountMask = kHardBit - 1;
+  static constexpr std::uint32_t kSatisfied = kCountMask;
+
+ private:
+  std::uint32_t open_ = 0;
+  Lit open_xor_ = 0;
+};
+
+struct SoftUnit {
+  maxsat::Weight weight;
+  std::uint32_t clause;
+  Lit lit;  // its open literal when it became unit
+};
 
 class Decimation {
  public:
@@ -16,15 +60,23 @@ class Decimation {
         hurry_(hurry),
         samples_(samples == 0 ? 1 : samples),
         value_(f.num_vars + 1, kUnassigned),
-        open_(f.num_clauses()),
-        satisfied_(f.num_clauses(), 0) {
+        clauses_(f.num_clauses()),
+        cost_(f.constant_cost) {
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-      open_[c] = static_cast<std::uint32_t>(f.clause(c).size());
-      if (open_[c] == 1) note_unit(c);
+      const bool hard = f.is_hard(c);
+      if (!hard) {
+        heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
+        lightest_soft_ = std::min(lightest_soft_, f.weights[c]);
+      }
+      clauses_[c] = ClauseState(f.clause(c), hard);
+      if (clauses_[c].unit()) note_unit(c);
     }
+    sample_size_ = heaviest_soft_ == lightest_soft_ ? 1 : samples_;
+    ahead_.resize(kAhead * sample_size_);
+    sample_.resize(sample_size_);
   }
 
-  std::vector<std::uint8_t> run() {
+  StartingPoint run() {
     std::vector<std::uint32_t> order(f_.num_vars);
     std::iota(order.begin(), order.end(), 1u);
     for (std::size_t i = order.size(); i > 1; --i) {
@@ -42,27 +94,38 @@ class Decimation {
       assign(order[next_free], rng_.coin());
     }
     value_[0] = 0;
-    return std::move(value_);
+    return StartingPoint{std::move(value_), falsified_hard_, cost_};
   }
 
  private:
   static constexpr std::uint64_t kAssignmentsBetweenLooks = 4096;
 
   void assign_the_rest_at_random(const std::vector<std::uint32_t>& order) {
-    for (std::uint32_t var : order) {
-      if (value_[var] == kUnassigned) value_[var] = rng_.coin() ? 1 : 0;
+    for (std::uint32_t var : order)
+      if (value_[var] == kUnassigned) assign(var, rng_.coin());
+  }
+
+  void note_unit(std::uint32_t c) {
+    if (clauses_[c].hard()) {
+      hard_units_.push_back(c);
+    } else {
+      soft_units_.push_back(SoftUnit{f_.weights[c], c, clauses_[c].open_literal()});
     }
   }
 
-  bool is_unit(std::uint32_t c) const { return !satisfied_[c] && open_[c] == 1; }
-
-  void note_unit(std::uint32_t c) { (f_.is_hard(c) ? hard_units_ : soft_units_).push_back(c); }
+  void note_falsified(std::uint32_t c) {
+    if (clauses_[c].hard()) {
+      ++falsified_hard_;
+    } else {
+      cost_ += f_.weights[c];
+    }
+  }
 
   bool assign_hard_unit() {
     while (!hard_units_.empty()) {
       const std::uint32_t c = hard_units_.back();
       hard_units_.pop_back();
-      if (is_unit(c)) {
+      if (clauses_[c].unit()) {
         satisfy_unit(c);
         return true;
       }
@@ -70,47 +133,77 @@ class Decimation {
     return false;
   }
 
-  // Best of a few sampled soft units (by weight); stale entries met on the way are dropped, so the loop
-  // ends once a live unit is sampled or the list runs empty.
+  // The heaviest of a few sampled soft units (the first sampled among equals). Only the chosen one is
+  // looked up: when it is no longer unit it is dropped and a new sample drawn, so stale entries cost
+  // nothing until they are picked.
   bool assign_soft_unit() {
     while (!soft_units_.empty()) {
-      std::uint32_t best = UINT32_MAX;
-      for (std::uint32_t s = 0; s < samples_ && !soft_units_.empty(); ++s) {
-        const std::uint32_t i = rng_.below(static_cast<std::uint32_t>(soft_units_.size()));
-        const std::uint32_t c = soft_units_[i];
-        if (!is_unit(c)) {
-          soft_units_[i] = soft_units_.back();
-          soft_units_.pop_back();
-        } else if (best == UINT32_MAX || f_.weights[c] > f_.weights[best]) {
-          best = c;
-        }
-      }
-      if (best != UINT32_MAX) {
-        satisfy_unit(best);
+      const auto size = static_cast<std::uint32_t>(soft_units_.size());
+      const std::uint32_t best = heaviest_of(next_sample(size), size);
+      const std::uint32_t c = soft_units_[best].clause;
+      soft_units_[best] = soft_units_.back();
+      soft_units_.pop_back();
+      if (clauses_[c].unit()) {
+        satisfy_unit(c);
         return true;
       }
     }
     return false;
   }
 
-  void satisfy_unit(std::uint32_t c) {
-    for (Lit lit : f_.clause(c)) {
-      if (value_[var_of(lit)] == kUnassigned) {
-        assign(var_of(lit), !is_negated(lit));
-        return;
-      }
+  // The first index below `size` that holds the heaviest unit; `size` when there is none.
+  std::uint32_t heaviest_of(std::span<const std::uint32_t> sample, std::uint32_t size) const {
+    std::uint32_t best = size;
+    for (std::uint32_t i : sample) {
+      if (i < size && (best == size || soft_units_[i].weight > soft_units_[best].weight)) best = i;
     }
+    return best;
   }
 
+  // Samples are drawn kAhead picks early. Their list entries are fetched then, and half-way the clause
+  // and the variable's occurrences of the heaviest, so that a pick waits for no miss of its own: picks
+  // follow one another, and their misses would otherwise add up. An index that the shrinking list has
+  // left behind is drawn again.
+  std::span<const std::uint32_t> next_sample(std::uint32_t size) {
+    if (!ahead_drawn_) {
+      for (std::uint32_t& index : ahead_) index = rng_.below(size);
+      ahead_drawn_ = true;
+    }
+    const auto slot = std::span(ahead_).subspan(ahead_next_ * sample_size_, sample_size_);
+    for (std::size_t i = 0; i < sample_size_; ++i) {
+      sample_[i] = slot[i] < size ? slot[i] : rng_.below(size);
+      slot[i] = rng_.below(size);
+      __builtin_prefetch(&soft_units_[slot[i]]);
+    }
+    const std::size_t half_way_slot = (ahead_next_ + kAhead / 2) % kAhead;
+    const std::uint32_t half_way =
+        heaviest_of(std::span(ahead_).subspan(half_way_slot * sample_size_, sample_size_), size);
+    if (half_way < size) {
+      __builtin_prefetch(&clauses_[soft_units_[half_way].clause]);
+      __builtin_prefetch(&f_.occ_begin[var_of(soft_units_[half_way].lit)]);
+    }
+    ahead_next_ = (ahead_next_ + 1) % kAhead;
+    return sample_;
+  }
+
+  void satisfy_unit(std::uint32_t c) {
+    const Lit lit = clauses_[c].open_literal();
+    assign(var_of(lit), !is_negated(lit));
+  }
+
+  // Per occurrence: a satisfied clause stays so, a matching literal satisfies the clause, any other is
+  // made false. Written without branches on the clause's state, which is as good as random here.
   void assign(std::uint32_t var, bool value) {
     value_[var] = value ? 1 : 0;
+    const Lit false_lit = 2 * var + (value ? 1 : 0);
+    const std::uint32_t satisfying_polarity = value ? 1 : 0;
     for (Occurrence occ : f_.occurrences(var)) {
       const std::uint32_t c = occ >> 1;
-      if (satisfied_[c]) continue;
-      if (((occ & 1) != 0) == value) {
-        satisfied_[c] = 1;
-      } else if (--open_[c] == 1) {
+      const std::uint32_t open = clauses_[c].take_literal(false_lit, (occ & 1) == satisfying_polarity);
+      if (open == 1) {
         note_unit(c);
+      } else if (open == 0) {
+        note_falsified(c);
       }
     }
   }
@@ -120,17 +213,25 @@ class Decimation {
   const std::function<bool()>& hurry_;
   const std::uint32_t samples_;
   std::vector<std::uint8_t> value_;
-  std::vector<std::uint32_t> open_;  // unassigned literals of each clause not yet satisfied
-  std::vector<std::uint8_t> satisfied_;
+  std::vector<ClauseState> clauses_;
+  maxsat::Weight heaviest_soft_ = 0;
+  maxsat::Weight lightest_soft_ = maxsat::kMaxSoftWeight;
+  std::size_t falsified_hard_ = 0;
+  maxsat::Cost cost_;
   std::vector<std::uint32_t> hard_units_;
-  std::vector<std::uint32_t> soft_units_;
+  std::vector<SoftUnit> soft_units_;
+  static constexpr std::size_t kAhead = 8;
+  std::size_t sample_size_;           // soft units sampled per pick: one when all weigh the same
+  std::vector<std::uint32_t> ahead_;  // the samples of the next kAhead picks, slot after slot
+  std::vector<std::uint32_t> sample_;
+  std::size_t ahead_next_ = 0;
+  bool ahead_drawn_ = false;
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> initial_assignment(const Formula& formula, Rng& rng,
-                                             std::uint32_t soft_unit_samples,
-                                             const std::function<bool()>& hurry) {
+StartingPoint initial_assignment(const Formula& formula, Rng& rng, std::uint32_t soft_unit_samples,
+                                 const std::function<bool()>& hurry) {
   return Decimation(formula, rng, soft_unit_samples, hurry).run();
 }
 

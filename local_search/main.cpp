@@ -14,9 +14,9 @@
 #include "command_line.h"
 #include "formula.h"
 #include "maxsat_core/answer_writer.h"
-#include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/stop_signals.h"
+#include "model_check.h"
 #include "search.h"
 
 namespace {
@@ -84,11 +84,12 @@ std::string summary(const truvik::LocalSearch& search, truvik::StopReason reason
   return buffer;
 }
 
-// The final lines: the best model if it passes the checker, otherwise no model at all.
-int print_answer(const maxsat::Instance& instance, const truvik::LocalSearch& search) {
+// The final lines: the best model if it passes the check, otherwise no model at all.
+int print_answer(const maxsat::Instance& instance, const truvik::Formula& formula,
+                 const truvik::LocalSearch& search) {
   if (search.found_feasible()) {
     const maxsat::Assignment& model = search.best_model();
-    const maxsat::Evaluation check = maxsat::evaluate(instance, model);
+    const truvik::ModelCheck check = truvik::check_model(formula, model);
     if (check.hard_satisfied) {
       maxsat::write_final_answer(STDOUT_FILENO, instance, maxsat::Status::satisfiable, &model, check.cost);
       return maxsat::exit_code(maxsat::Status::satisfiable);
@@ -125,23 +126,19 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   for (const std::string& note : instance.notes) notes += "c " + note + "\n";
   print(notes);
 
+  // The formula takes over the clauses; the instance keeps what the answer needs.
   std::optional<truvik::Formula> formula;
   try {
-    formula = truvik::build_formula(instance, budget_spent);
+    formula.emplace(truvik::take_formula(instance, budget_spent));
   } catch (const truvik::SetUpStopped&) {
     return stopped_during_set_up("building the formula", interrupted(), start);
   }
-  std::optional<truvik::LocalSearch> search;
-  try {
-    search.emplace(*formula, truvik::SearchParams{}, options.seed, &budget);
-  } catch (const truvik::SetUpStopped&) {
-    return stopped_during_set_up("setting up the search", interrupted(), start);
-  }
+  truvik::LocalSearch search(*formula, truvik::SearchParams{}, options.seed, &budget);
   Progress progress(start);
   const truvik::StopReason reason =
-      search->run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
-  print(summary(*search, reason, seconds_since(start), progress.best_time()));
-  return print_answer(instance, *search);
+      search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
+  print(summary(search, reason, seconds_since(start), progress.best_time()));
+  return print_answer(instance, *formula, search);
 }
 
 }  // namespace

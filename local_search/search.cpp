@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "initial_assignment.h"
-
 namespace truvik {
 namespace {
 
@@ -32,33 +30,63 @@ const char* stop_reason_text(StopReason reason) {
   return "?";
 }
 
+// Only the starting assignment is made here. The search's own arrays follow in set_up(), once it is known
+// that the start leaves something to improve: on large easy instances it often does not, and then they
+// would cost more than everything else.
 LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
                          const Budget* set_up_budget)
     : f_(formula),
       params_(params),
       rng_(seed),
-      score_(formula.num_vars + 1, 0),
-      stamp_(formula.num_vars + 1, 0),
-      good_pos_(formula.num_vars + 1, -1),
-      clauses_(formula.num_clauses()),
-      hard_(formula.num_clauses()),
-      soft_units_(formula.num_clauses(), 0),
-      false_pos_(formula.num_clauses(), 0),
-      in_raised_(formula.num_clauses(), 0) {
-  const std::function<bool()> budget_spent = [set_up_budget] {
-    return set_up_budget != nullptr && set_up_budget->spent();
-  };
-  set_up_weights(budget_spent);
+      start_(initial_assignment(formula, rng_, params.soft_unit_samples, [set_up_budget] {
+        return set_up_budget != nullptr && set_up_budget->spent();
+      })) {}
+
+void LocalSearch::set_up() {
+  const std::size_t vars = std::size_t{f_.num_vars} + 1;
+  value_ = std::move(start_.value);
+  score_.assign(vars, 0);
+  stamp_.assign(vars, 0);
+  good_pos_.assign(vars, -1);
+  clauses_.resize(f_.num_clauses());
+  hard_.assign(f_.num_clauses(), 0);
+  soft_units_.assign(f_.num_clauses(), 0);
+  false_pos_.assign(f_.num_clauses(), 0);
+  in_raised_.assign(f_.num_clauses(), 0);
+  set_up_weights();
   reset_weights();
-  load_assignment(initial_assignment(f_, rng_, params_.soft_unit_samples, budget_spent));
+  recount();
+}
+
+// A start that satisfies the hard clauses at the formula's lower bound is the answer.
+bool LocalSearch::start_is_optimal(const std::function<void(const Improvement&)>& on_improvement) {
+  if (start_.falsified_hard != 0 || start_.cost > f_.lower_bound) return false;
+  found_feasible_ = true;
+  best_cost_ = start_.cost;
+  best_model_ = std::move(start_.value);
+  on_improvement(Improvement{best_cost_, step_});
+  return true;
+}
+
+// The budget was spent before the search began (reading and building took it): the start, when it
+// satisfies the hard clauses, is the best there is.
+StopReason LocalSearch::stop_with_start(const Budget& budget,
+                                        const std::function<void(const Improvement&)>& on_improvement) {
+  if (start_.falsified_hard == 0) {
+    found_feasible_ = true;
+    best_cost_ = start_.cost;
+    best_model_ = std::move(start_.value);
+    on_improvement(Improvement{best_cost_, step_});
+  }
+  const bool interrupted = budget.interrupt != nullptr && budget.interrupt->load(std::memory_order_relaxed);
+  return interrupted ? StopReason::interrupt : StopReason::time;
 }
 
 // Soft units: the original weight relative to the average soft weight, times the resolution, rounded and
 // clamped to [1, resolution * max_soft_units], so that any original weights (up to 2^63-1) give small
 // dynamic weights. Hard weights are scaled by the resolution too: a soft clause of average weight stands
 // to a hard clause as one to hard_init.
-void LocalSearch::set_up_weights(const std::function<bool()>& budget_spent) {
-  constexpr std::uint32_t kClausesBetweenLooks = 1 << 14;
+void LocalSearch::set_up_weights() {
   maxsat::Cost total = 0;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     hard_[c] = f_.is_hard(c) ? 1 : 0;
@@ -67,16 +95,17 @@ void LocalSearch::set_up_weights(const std::function<bool()>& budget_spent) {
   const std::int64_t resolution = std::max<std::int64_t>(1, params_.unit_resolution);
   hard_init_ = resolution * params_.hard_init;
   hard_step_ = resolution * params_.hard_step;
-  const std::int64_t max_units = resolution * std::max<std::int64_t>(1, params_.max_soft_units);
+  // Units are stored in 32 bits: more than 2^32 levels of soft weight would tell the search nothing.
+  const std::int64_t max_units =
+      std::min<std::int64_t>(resolution * std::max<std::int64_t>(1, params_.max_soft_units), UINT32_MAX);
   soft_limit_ =
       std::min(kWeightCeiling / max_units,
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
   const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
-    if (c % kClausesBetweenLooks == 0 && budget_spent()) throw SetUpStopped();  // long double is slow
     if (hard_[c]) continue;
     const long double units = std::round(resolution * (static_cast<long double>(f_.weights[c]) / average));
-    soft_units_[c] = static_cast<std::int64_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
+    soft_units_[c] = static_cast<std::uint32_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
   }
 }
 
@@ -88,9 +117,13 @@ void LocalSearch::reset_weights() {
   raised_.clear();
 }
 
-// Recomputes every count, score and list from scratch for the given assignment and current weights.
 void LocalSearch::load_assignment(const std::vector<std::uint8_t>& value) {
   value_ = value;
+  recount();
+}
+
+// Recomputes every count, score and list from scratch for the current assignment and weights.
+void LocalSearch::recount() {
   std::fill(score_.begin(), score_.end(), 0);
   false_hard_.clear();
   false_soft_.clear();
@@ -313,6 +346,9 @@ StopReason LocalSearch::run(const Budget& budget,
 StopReason LocalSearch::search(const Budget& budget,
                                const std::function<void(const Improvement&)>& on_improvement) {
   if (f_.has_empty_hard) return StopReason::hard_unsatisfiable;
+  if (start_is_optimal(on_improvement)) return StopReason::lower_bound;
+  if (budget.spent()) return stop_with_start(budget, on_improvement);
+  set_up();
   note_progress(on_improvement);
   for (;;) {
     if (found_feasible_ && best_cost_ <= f_.lower_bound) return StopReason::lower_bound;

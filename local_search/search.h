@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formula.h"
+#include "initial_assignment.h"
 #include "maxsat_core/instance.h"
 #include "rng.h"
 
@@ -74,7 +75,6 @@ class LocalSearch {
  public:
   // With a budget, a start assignment that takes too long to build greedily is finished at random (see
   // initial_assignment); run() then stops at once, with that assignment as its best when it is feasible.
-  // A budget spent before that throws SetUpStopped: there is no assignment yet.
   LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
               const Budget* set_up_budget = nullptr);
 
@@ -95,9 +95,14 @@ class LocalSearch {
     std::uint32_t true_xor;    // XOR of the variables of the true literals
   };
 
-  void set_up_weights(const std::function<bool()>& budget_spent);
+  void set_up();
+  bool start_is_optimal(const std::function<void(const Improvement&)>& on_improvement);
+  StopReason stop_with_start(const Budget& budget,
+                             const std::function<void(const Improvement&)>& on_improvement);
+  void set_up_weights();
   void reset_weights();
   void load_assignment(const std::vector<std::uint8_t>& value);
+  void recount();
   void flip(std::uint32_t var);
   std::uint32_t pick_variable();
   std::uint32_t best_of_good_sample();
@@ -135,6 +140,7 @@ class LocalSearch {
   const Formula& f_;
   const SearchParams params_;
   Rng rng_;
+  StartingPoint start_;
 
   std::vector<std::uint8_t> value_;
   std::vector<std::int64_t> score_;
@@ -144,9 +150,9 @@ class LocalSearch {
 
   std::vector<ClauseState> clauses_;
   std::vector<std::uint8_t> hard_;
-  std::vector<std::int64_t> soft_units_;  // per clause; 0 for hard clauses
-  std::int64_t soft_limit_ = 0;           // in units
-  std::int64_t hard_init_ = 0;            // hard_init and hard_step in units
+  std::vector<std::uint32_t> soft_units_;  // per clause; 0 for hard clauses
+  std::int64_t soft_limit_ = 0;            // in units
+  std::int64_t hard_init_ = 0;             // hard_init and hard_step in units
   std::int64_t hard_step_ = 0;
   std::vector<std::uint32_t> false_pos_;
   std::vector<std::uint32_t> false_hard_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
+#include "model_check.h"
+#include "test_support.h"
 
 namespace truvik {
 namespace {
@@ -55,6 +58,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormulaLowerBound,
                                            LowerBoundCase{"9223372036854775807 0\n9223372036854775807 0\n",
                                                           2 * maxsat::Cost{INT64_MAX},
                                                           2 * maxsat::Cost{INT64_MAX}, false}));
+
+TEST(Formula, TakingTheClausesLeavesWhatAnAnswerNeeds) {
+  maxsat::Instance instance = maxsat::parse_instance("h 5 -9 0\n3 9 0\n", "test");
+  const Formula f = take_formula(instance);
+  EXPECT_EQ(f.num_clauses(), 2u);
+  EXPECT_EQ(instance.num_clauses(), 0u);
+  EXPECT_TRUE(instance.literals.empty());
+  EXPECT_EQ(instance.num_vars, 2);
+  EXPECT_EQ(instance.original_variable(2), 9);
+  EXPECT_EQ(instance.model_width(), 9);
+}
+
+// The check of the final model must agree with the shared checker on the instance the formula came from,
+// whatever was merged, dropped or set aside on the way.
+TEST(ModelCheck, AgreesWithTheInstanceChecker) {
+  const std::string oddities = "h 1 1 -2 0\n3 2 -2 0\n4 0\n5 -3 -3 1 0\n";
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    const maxsat::Instance instance = maxsat::parse_instance(
+        oddities + testing::random_instance(seed, 8, 30, 4, 3, seed % 2 == 0 ? 1 : INT64_MAX), "random");
+    const Formula f = build_formula(instance);
+    Rng rng(seed);
+    for (int round = 0; round < 20; ++round) {
+      maxsat::Assignment model(instance.num_vars + 1, 0);
+      for (int v = 1; v <= instance.num_vars; ++v) model[v] = rng.coin() ? 1 : 0;
+      const maxsat::Evaluation expected = maxsat::evaluate(instance, model);
+      const ModelCheck check = check_model(f, model);
+      ASSERT_EQ(check.hard_satisfied, expected.hard_satisfied) << "seed " << seed;
+      ASSERT_EQ(check.cost, expected.cost) << "seed " << seed;
+    }
+  }
+  const Formula unsatisfiable = formula_of("h 0\n1 1 0\n");
+  EXPECT_FALSE(check_model(unsatisfiable, {0, 1}).hard_satisfied);
+  EXPECT_FALSE(check_model(formula_of("h 1 0\n"), {0}).hard_satisfied);  // a model too short for the formula
+}
 
 }  // namespace
 }  // namespace truvik

@@ -151,15 +151,17 @@ TEST(Program, TheBudgetCoversReading) {
   EXPECT_LT(elapsed, 10);
 }
 
-// Two million soft unit clauses, one per variable: the greedy start assignment alone takes seconds.
+// Two million soft unit clauses, one per variable, and a hard clause against each pair of them: reading
+// and the greedy start take a while, and the start is not optimal, so the search goes on after them.
 const std::string& many_soft_units() {
   static const std::string text = [] {
     std::string units;
+    const auto literal = [](int var, bool negated) {
+      return ((var % 3 == 0) != negated ? "-" : "") + std::to_string(var);
+    };
     for (int var = 1; var <= 2'000'000; ++var) {
-      units += std::to_string(1 + var % 7);
-      units += var % 3 == 0 ? " -" : " ";
-      units += std::to_string(var);
-      units += " 0\n";
+      units += std::to_string(1 + var % 7) + " " + literal(var, false) + " 0\n";
+      if (var % 2 == 0) units += "h " + literal(var - 1, true) + " " + literal(var, true) + " 0\n";
     }
     return units;
   }();

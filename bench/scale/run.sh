@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Scale benchmark: large generated instances (optimum 0), read by the reader alone, by each stage program
+# and by the whole pipeline, side by side. For each run it prints the CPU time (user + system of the run and
+# of everything it waited for), the wall time, the peak memory, the CPU time as a multiple of the reader's on
+# the same file, the peak memory per byte of (decompressed) input, the 1-minute load average before and
+# after the run, and the answer's `o`/`s` lines.
+#
+# Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [--skip-molvane] [VARIABLES HARD SOFT]
+#   --bin DIR        the programs to measure (default: build/bin of this checkout)
+#   --limit SECONDS  each run is stopped (SIGTERM) after this long (default 300)
+#   --keep DIR       generate the instances into DIR and keep them (default: a temporary folder, removed)
+#   --skip-molvane   leave out the second stage alone, by far the longest runs
+#   VARIABLES HARD SOFT  instance size (default 2000000 6000000 3000000: about 250 MB of text)
+# The reader benchmark and the generator are compiled here with the release flags. With gzip and xz
+# installed, .gz and .xz copies are measured too (reader and first stage).
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
+BIN=$REPO/build/bin
+LIMIT=300
+KEEP=
+SKIP_MOLVANE=
+while [[ $# -gt 0 && $1 == --* ]]; do
+  case $1 in
+    --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
+    --limit) LIMIT=$2; shift 2 ;;
+    --keep) KEEP=$2; shift 2 ;;
+    --skip-molvane) SKIP_MOLVANE=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+VARS=${1:-2000000}
+HARD=${2:-6000000}
+SOFT=${3:-3000000}
+for program in TRUVIK2014 molvane truvik_to_molvane; do
+  [[ -x $BIN/$program ]] || { echo "no $program in $BIN (build first: scripts/setup.sh)" >&2; exit 2; }
+done
+
+TMP=$(mktemp -d /tmp/maxsat_scale_bench.XXXXXX)
+trap 'rm -rf "$TMP"' EXIT
+WORK=${KEEP:-$TMP/instances}
+mkdir -p "$WORK" "$TMP/tools" "$TMP/pipeline"
+cp "$BIN/TRUVIK2014" "$BIN/molvane" "$BIN/truvik_to_molvane" "$TMP/pipeline/"
+
+CXX=${CXX:-g++}
+FLAGS="-std=c++20 -O3 -DNDEBUG -Wall -Wextra -I$REPO"
+LIB_SOURCES=$(ls "$REPO"/maxsat_core/*.cpp | grep -v '_test.cpp$')
+$CXX $FLAGS -o "$TMP/tools/generate_planted" "$REPO/bench/scale/generate_planted.cpp"
+$CXX $FLAGS -o "$TMP/tools/measure" "$REPO/bench/scale/measure.cpp"
+# shellcheck disable=SC2086
+$CXX $FLAGS -o "$TMP/tools/read_bench" "$REPO/bench/reader/read_bench.cpp" $LIB_SOURCES -lz -llzma
+
+inputs=()
+add_instance() {
+  local name=$1
+  shift
+  local file=$WORK/$name.wcnf
+  if [[ ! -s $file ]]; then
+    echo "generating $name ($VARS variables, $HARD hard and $SOFT soft clauses)..." >&2
+    "$TMP/tools/generate_planted" "$VARS" "$HARD" "$SOFT" "$@" > "$file"
+  fi
+  inputs+=("$file")
+  if command -v gzip > /dev/null; then
+    [[ -s $file.gz ]] || gzip -1 -c "$file" > "$file.gz"
+    inputs+=("$file.gz")
+  fi
+  if command -v xz > /dev/null; then
+    [[ -s $file.xz ]] || xz -0 -T2 -c "$file" > "$file.xz"
+    inputs+=("$file.xz")
+  fi
+}
+add_instance planted
+add_instance planted-weighted --weighted
+
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# run LABEL FILE TEXT_BYTES READER_CPU COMMAND...: one row of the table; sets LAST_CPU.
+LAST_CPU=
+run() {
+  local label=$1 file=$2 text_bytes=$3 reader_cpu=$4
+  shift 4
+  local before after out=$TMP/out.txt cost=$TMP/cost.txt
+  before=$(load)
+  "$TMP/tools/measure" timeout "$LIMIT" "$@" > "$out" 2> "$cost" || true
+  after=$(load)
+  local cpu wall peak_kib status
+  read -r cpu wall peak_kib status < <(tail -n 1 "$cost")
+  LAST_CPU=$cpu
+  local ratio=-
+  [[ -n $reader_cpu ]] && ratio=$(awk -v a="$cpu" -v b="$reader_cpu" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }')
+  local answer
+  answer=$(grep -E '^(o|s) ' "$out" | tail -n 2 | tr '\n' ' ' || true)
+  [[ $status == 124 ]] && answer="stopped after $LIMIT s; $answer"
+  [[ -z $answer ]] && answer=$(grep -E '^clauses:' "$out" || true)
+  printf '%-28s %-18s %8.2f %8.2f %8.0f %8s %6.2f %5s→%-5s %s\n' "$(basename "$file")" "$label" "$cpu" "$wall" \
+    "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$ratio" \
+    "$(awk -v k="$peak_kib" -v b="$text_bytes" 'BEGIN { print k * 1024 / b }')" "$before" "$after" "$answer"
+}
+
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); programs from $BIN"
+printf '%-28s %-18s %8s %8s %8s %8s %6s %11s %s\n' input program "CPU s" "wall s" "peak MB" "x reader" \
+  "B/B" "load" answer
+for file in "${inputs[@]}"; do
+  plain=${file%.gz}
+  text_bytes=$(stat -c %s "${plain%.xz}")
+  # The yardstick: the reader's best CPU time of three runs, the least disturbed by other work.
+  reader_cpu=
+  for _ in 1 2 3; do
+    run reader "$file" "$text_bytes" "" "$TMP/tools/read_bench" "$file" "$text_bytes" > "$TMP/row.txt"
+    if [[ -z $reader_cpu ]] || awk -v a="$LAST_CPU" -v b="$reader_cpu" 'BEGIN { exit !(a < b) }'; then
+      reader_cpu=$LAST_CPU
+      cp "$TMP/row.txt" "$TMP/best_row.txt"
+    fi
+  done
+  cat "$TMP/best_row.txt"
+  run "TRUVIK2014 1 10" "$file" "$text_bytes" "$reader_cpu" "$BIN/TRUVIK2014" "$file" 1 10
+  [[ $file == *.wcnf ]] || continue
+  [[ -n $SKIP_MOLVANE ]] || run molvane "$file" "$text_bytes" "$reader_cpu" "$BIN/molvane" "$file"
+  # The front-end finds its stages in the working directory.
+  (cd "$TMP/pipeline" && run truvik_to_molvane "$file" "$text_bytes" "$reader_cpu" ./truvik_to_molvane "$file")
+  rm -f "$TMP"/pipeline/truvik_res_*
+done
+echo "CPU s: user + system time; x reader: CPU time over the reader's (best of three) on the same file;"
+echo "B/B: peak memory per byte of decompressed input; load: 1-minute load average before → after the run."
