@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core_guided_search.h"
 #include "engines.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 #include "test_support.h"
 
 namespace molvane {

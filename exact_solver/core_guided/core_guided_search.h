@@ -24,9 +24,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exact_solver/sat_oracle.h"
+#include "exact_solver/search_context.h"
 #include "literal_weights.h"
-#include "sat_oracle.h"
-#include "search_context.h"
 #include "totalizer.h"
 
 namespace molvane {

@@ -3,7 +3,7 @@
 
 #include "bnb_parallel.h"
 #include "bnb_search.h"
-#include "engines.h"
+#include "exact_solver/engines.h"
 
 namespace molvane {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core_guided_search.h"
-#include "test_support.h"
+#include "exact_solver/test_support.h"
 
 namespace molvane {
 namespace {

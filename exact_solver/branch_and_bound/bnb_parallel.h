@@ -9,7 +9,7 @@
 
 #include "bnb_formula.h"
 #include "bnb_search.h"
-#include "search_context.h"
+#include "exact_solver/search_context.h"
 
 namespace molvane::bnb {
 

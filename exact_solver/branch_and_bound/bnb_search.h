@@ -23,7 +23,7 @@
 #include "bnb_branching.h"
 #include "bnb_formula.h"
 #include "bnb_subsets.h"
-#include "search_context.h"
+#include "exact_solver/search_context.h"
 
 namespace molvane::bnb {
 

@@ -15,7 +15,7 @@
 #include "bnb_search.h"
 #include "bnb_subsets.h"
 #include "bnb_symmetry.h"
-#include "test_support.h"
+#include "exact_solver/test_support.h"
 
 namespace molvane::bnb {
 namespace {

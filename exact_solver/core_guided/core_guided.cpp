@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core_guided_search.h"
-#include "engines.h"
+#include "exact_solver/engines.h"
 
 namespace molvane {
 

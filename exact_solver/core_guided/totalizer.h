@@ -13,7 +13,7 @@
 #include <cassert>
 #include <vector>
 
-#include "sat_oracle.h"
+#include "exact_solver/sat_oracle.h"
 
 namespace molvane {
 
