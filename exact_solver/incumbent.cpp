@@ -1,6 +1,4 @@
-#include <cassert>
-
-#include "search_context.h"
+#include "incumbent.h"
 
 namespace molvane {
 
@@ -12,14 +10,6 @@ bool Incumbent::offer(const Assignment& model) {
   cost_ = evaluation.cost;
   if (on_improvement) on_improvement(cost_);
   return true;
-}
-
-void SearchContext::raise_lower_bound(Cost bound) {
-  if (bound > soft_weight_total) bound = soft_weight_total;
-  assert(!incumbent.has_model() || bound <= incumbent.cost());
-  if (bound <= lower_bound) return;
-  lower_bound = bound;
-  if (on_bounds) on_bounds(lower_bound, incumbent.has_model() ? incumbent.cost() : ~Cost{0});
 }
 
 }  // namespace molvane

@@ -14,45 +14,12 @@
 #include <optional>
 #include <string>
 
-#include "maxsat_core/checker.h"
+#include "exact_solver/incumbent.h"
 #include "maxsat_core/instance.h"
 
 namespace molvane {
 
-using maxsat::Assignment;
-using maxsat::Cost;
-using maxsat::Instance;
-
 class SatOracle;
-
-// The best model found so far; only models that pass the checker are ever kept.
-class Incumbent {
- public:
-  explicit Incumbent(const Instance& instance) : instance_(instance) {}
-
-  // Checks `model`; keeps it when every hard clause holds and it is cheaper than the current best.
-  // Returns true when it became the new best.
-  bool offer(const Assignment& model);
-
-  bool has_model() const { return model_.has_value(); }
-  // Both require has_model().
-  const Assignment& model() const {
-    assert(has_model());
-    return *model_;
-  }
-  Cost cost() const {
-    assert(has_model());
-    return cost_;
-  }
-
-  // Called after every improvement (the program prints `o` and the bounds from it).
-  std::function<void(Cost)> on_improvement;
-
- private:
-  const Instance& instance_;
-  std::optional<Assignment> model_;
-  Cost cost_ = 0;
-};
 
 struct SearchContext {
   SearchContext(const Instance& instance_to_solve, Incumbent& best, const std::atomic<bool>& stop)

@@ -50,10 +50,4 @@ class TextSource {
 // Looks at the first bytes of `raw` and decompresses if they are a gzip or xz signature.
 std::unique_ptr<TextSource> decoded(std::unique_ptr<RawSource> raw, const std::string& name);
 
-// Parses the text of `source`, read in chunks of at most `max_chunk` bytes; a token longer than that is an
-// error. The reader uses the default; tests and the fuzzer use small chunks to reach, with small inputs, the
-// paths that cut long lines into pieces.
-inline constexpr std::size_t kMaxTextChunk = 1 << 22;
-Instance parse_text(TextSource& source, const std::string& name, std::size_t max_chunk = kMaxTextChunk);
-
 }  // namespace maxsat::detail

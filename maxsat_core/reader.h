@@ -20,6 +20,7 @@
 // unreadable, damaged or truncated files.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -54,5 +55,17 @@ Instance parse_instance(std::string_view text, const std::string& name);
 
 // Like read_instance, for the bytes of a file already in memory (plain, gzip or xz).
 Instance parse_instance_data(std::string_view bytes, const std::string& name);
+
+namespace detail {
+
+class TextSource;
+
+// Parses the text of `source`, read in chunks of at most `max_chunk` bytes; a token longer than that is an
+// error. The reader uses the default; tests and the fuzzer use small chunks to reach, with small inputs, the
+// paths that cut long lines into pieces.
+inline constexpr std::size_t kMaxTextChunk = 1 << 22;
+Instance parse_text(TextSource& source, const std::string& name, std::size_t max_chunk = kMaxTextChunk);
+
+}  // namespace detail
 
 }  // namespace maxsat
