@@ -19,7 +19,7 @@ constexpr std::uint64_t kStepsBetweenStopChecks = 1 << 12;
 // The instance's clauses with copies merged: on few variables there are few distinct clauses, however
 // many the file lists, and each step visits every clause of the flipped variable.
 struct MergedClauses {
-  std::vector<std::vector<int>> lits;  // sorted
+  std::vector<std::vector<int>> lits;  // in normal form
   std::vector<Cost> weight;            // summed over the copies (soft only)
   std::vector<char> hard;
 
@@ -31,9 +31,7 @@ MergedClauses merged_clauses(const Instance& instance) {
   sorted.reserve(instance.num_clauses());
   for (std::size_t c = 0; c < instance.num_clauses(); ++c) {
     const std::span<const int> clause = instance.clause(c);
-    std::vector<int> lits(clause.begin(), clause.end());
-    std::sort(lits.begin(), lits.end());
-    sorted.emplace_back(std::move(lits), c);
+    sorted.emplace_back(std::vector<int>(clause.begin(), clause.end()), c);  // in normal form: comparable
   }
   std::sort(sorted.begin(), sorted.end());
   MergedClauses merged;

@@ -13,35 +13,6 @@ Lit encode(int dimacs) {
   return 2 * var + (dimacs < 0 ? 1 : 0);
 }
 
-void sort_small(Lit* begin, std::size_t size) {
-  constexpr std::size_t kInsertionLimit = 16;
-  if (size > kInsertionLimit) {
-    std::sort(begin, begin + size);
-    return;
-  }
-  for (std::size_t i = 1; i < size; ++i) {
-    const Lit lit = begin[i];
-    std::size_t j = i;
-    for (; j > 0 && begin[j - 1] > lit; --j) begin[j] = begin[j - 1];
-    begin[j] = lit;
-  }
-}
-
-constexpr std::size_t kTautology = SIZE_MAX;
-
-// Sorts the clause and merges duplicates in place; returns the new size, or kTautology when both polarities
-// of a variable occur (they end up side by side after sorting).
-std::size_t normalise(Lit* clause, std::size_t size) {
-  sort_small(clause, size);
-  std::size_t kept = size == 0 ? 0 : 1;
-  for (std::size_t i = 1; i < size; ++i) {
-    if (clause[i] == clause[kept - 1]) continue;
-    if (var_of(clause[i]) == var_of(clause[kept - 1])) return kTautology;
-    clause[kept++] = clause[i];
-  }
-  return kept;
-}
-
 void check_fits(const maxsat::Instance& instance) {
   constexpr std::size_t kIndexLimit = std::numeric_limits<std::uint32_t>::max() / 2;
   if (instance.num_clauses() >= kIndexLimit || static_cast<std::size_t>(instance.num_vars) >= kIndexLimit ||
@@ -64,18 +35,17 @@ void compact_clauses(Formula& f, const std::vector<std::size_t> begin,
     if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
     Lit* const clause = lits + out;
     const std::size_t size = begin[i + 1] - begin[i];
+    // The instance's clauses are in normal form (sorted, no repeats, no tautologies): encoding keeps it.
     for (std::size_t j = 0; j < size; ++j) clause[j] = encode(static_cast<int>(lits[begin[i] + j]));
-    const std::size_t normalised = normalise(clause, size);
-    if (normalised == kTautology) continue;
     const maxsat::Weight weight = f.weights[i];
-    if (normalised == 0) {
+    if (size == 0) {
       if (weight == maxsat::kHardWeight)
         f.has_empty_hard = true;
       else
         f.constant_cost += weight;
       continue;
     }
-    out += normalised;
+    out += size;
     f.clause_begin.push_back(static_cast<std::uint32_t>(out));
     f.weights[kept++] = weight;
     if (weight != maxsat::kHardWeight) ++f.num_soft;

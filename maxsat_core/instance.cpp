@@ -20,9 +20,38 @@ void Instance::add_clause(std::span<const int> lits, Weight weight) {
     assert(lit != 0 && lit >= -kMaxVariable && lit <= kMaxVariable);
     num_vars = std::max(num_vars, std::abs(lit));
   }
+  const std::size_t start = literals.size();
   literals.insert(literals.end(), lits.begin(), lits.end());
+  const std::size_t size = normalize_clause(literals.data() + start, lits.size());
+  if (size == kTautology) {
+    literals.resize(start);
+    return;
+  }
+  literals.resize(start + size);
   clause_begin.push_back(literals.size());
   weights.push_back(weight);
+}
+
+std::size_t normalize_clause(int* lits, std::size_t size) {
+  // Clauses are short as a rule: insertion sort beats std::sort there.
+  constexpr std::size_t kInsertionSortLimit = 16;
+  if (size <= kInsertionSortLimit) {
+    for (std::size_t i = 1; i < size; ++i) {
+      const int lit = lits[i];
+      std::size_t j = i;
+      for (; j > 0 && literal_before(lit, lits[j - 1]); --j) lits[j] = lits[j - 1];
+      lits[j] = lit;
+    }
+  } else {
+    std::sort(lits, lits + size, literal_before);
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (kept > 0 && lits[i] == lits[kept - 1]) continue;
+    if (kept > 0 && lits[i] == -lits[kept - 1]) return kTautology;
+    lits[kept++] = lits[i];
+  }
+  return kept;
 }
 
 int Instance::variable_of_original(int index) const {

@@ -4,6 +4,10 @@
 // so an instance costs little more than its literals. A clause is hard when its weight is kHardWeight;
 // soft weights are 1..2^63-1 (a zero-weight soft clause is dropped by the reader, with a note).
 //
+// Every clause is in normal form (see normalize_clause): its literals ordered by variable, each once, and
+// never a variable in both signs (such a clause always holds and is dropped). The reader and add_clause
+// establish it, so that no engine has to clean clauses up again.
+//
 // The reader numbers the variables that occur 1..num_vars, in the order of the file's indices, so that the
 // work of solving follows the variables an instance uses rather than the largest index it names. Answers
 // speak the file's numbering: `original_index` maps back, and a model is written for every index up to
@@ -60,10 +64,22 @@ struct Instance {
   // Variable for the file's index, 0 when that index occurs in no clause. Logarithmic time.
   int variable_of_original(int index) const;
 
-  // Appends one clause; grows num_vars to cover its variables.
+  // Appends one clause in normal form, nothing for a tautology; grows num_vars to cover its variables.
   // Requires: literals non-zero with |lit| <= kMaxVariable; weight non-zero.
   void add_clause(std::span<const int> lits, Weight weight);
 };
+
+// The order of literals in a clause in normal form: by variable, the positive literal before the negative
+// one (the order of the solvers' own encodings, 2v and 2v+1, so that they need not sort again).
+inline bool literal_before(int a, int b) {
+  const int va = a < 0 ? -a : a, vb = b < 0 ? -b : b;
+  return va != vb ? va < vb : a > b;
+}
+
+// Puts the clause lits[0..size) in normal form in place: sorted by literal_before, repeats removed.
+// Returns its new size, or kTautology when it holds some literal and its negation.
+inline constexpr std::size_t kTautology = SIZE_MAX;
+std::size_t normalize_clause(int* lits, std::size_t size);
 
 // Assignment: value[v] for v in 1..num_vars (index 0 unused), 1 = true, 0 = false.
 using Assignment = std::vector<std::uint8_t>;

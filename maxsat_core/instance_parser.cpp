@@ -101,11 +101,6 @@ void reserve_with_huge_pages(std::vector<T>& v, std::size_t n) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-bool by_variable_then_sign(int a, int b) {
-  const int va = std::abs(a), vb = std::abs(b);
-  return va != vb ? va < vb : a < b;
-}
-
 }  // namespace
 
 InstanceParser::InstanceParser(std::string name) : name_(std::move(name)) {}
@@ -315,60 +310,21 @@ void InstanceParser::set_weight(ParsedNumber number, std::string_view token) {
     lits.resize(clause_start_);
     return;
   }
-  if (lits.size() - clause_start_ > 1 && !clean_clause(clause_start_)) {
-    ++tautologies_;
-    lits.resize(clause_start_);
-    return;
+  const std::size_t size = lits.size() - clause_start_;
+  if (size > 1) {
+    const std::size_t normal = normalize_clause(lits.data() + clause_start_, size);
+    if (normal == kTautology) {
+      ++tautologies_;
+      lits.resize(clause_start_);
+      return;
+    }
+    if (normal < size) {
+      ++repeated_literal_clauses_;
+      lits.resize(clause_start_ + normal);
+    }
   }
   instance_.clause_begin.push_back(lits.size());
   instance_.weights.push_back(clause_weight_);
-}
-
-bool InstanceParser::clean_clause(std::size_t start) {
-  auto& lits = instance_.literals;
-  int* const b = lits.data() + start;
-  const std::size_t n = lits.size() - start;
-  bool repeated = false;
-  constexpr std::size_t kPairwiseLimit = 16;
-  if (n <= kPairwiseLimit) {
-    for (std::size_t i = 1; i < n; ++i) {
-      for (std::size_t j = 0; j < i; ++j) {
-        if (b[j] == -b[i]) return false;
-        repeated |= b[j] == b[i];
-      }
-    }
-  } else {
-    scratch_.assign(b, b + n);
-    std::sort(scratch_.begin(), scratch_.end(), by_variable_then_sign);
-    for (std::size_t i = 1; i < n; ++i) {
-      if (scratch_[i] == -scratch_[i - 1]) return false;
-      repeated |= scratch_[i] == scratch_[i - 1];
-    }
-  }
-  if (repeated) {
-    remove_repeats(start);
-    ++repeated_literal_clauses_;
-  }
-  return true;
-}
-
-// Keeps the first occurrence of each literal, in the original order.
-void InstanceParser::remove_repeats(std::size_t start) {
-  auto& lits = instance_.literals;
-  scratch_.assign(lits.begin() + static_cast<std::ptrdiff_t>(start), lits.end());
-  std::sort(scratch_.begin(), scratch_.end(), by_variable_then_sign);
-  scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
-  std::vector<char> kept(scratch_.size(), 0);
-  std::size_t out = start;
-  for (std::size_t i = start; i < lits.size(); ++i) {
-    const auto at = std::lower_bound(scratch_.begin(), scratch_.end(), lits[i], by_variable_then_sign);
-    char& seen = kept[static_cast<std::size_t>(at - scratch_.begin())];
-    if (!seen) {
-      seen = 1;
-      lits[out++] = lits[i];
-    }
-  }
-  lits.resize(out);
 }
 
 void InstanceParser::parse_header_line(const char*& p, const char* end) {

@@ -50,8 +50,6 @@ class InstanceParser {
   [[noreturn]] void literal_error(std::string_view token) const;
   [[noreturn]] void literal_error(const char* token, const char* end) const;
   void end_clause();
-  bool clean_clause(std::size_t start);  // false: tautology
-  void remove_repeats(std::size_t start);
   void reserve_clauses(std::uint64_t count);
   void estimate_storage();
   [[noreturn]] void fail(const std::string& message) const;
@@ -85,7 +83,6 @@ class InstanceParser {
   std::uint64_t tautologies_ = 0;
   std::uint64_t repeated_literal_clauses_ = 0;
   std::uint64_t zero_weight_clauses_ = 0;
-  std::vector<int> scratch_;
 };
 
 }  // namespace maxsat::detail

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,12 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{H, {1, 2}}, {2, {4}}},
                   {"2 tautological clauses dropped (always satisfied)",
                    "1 clause with repeated literals: repeats removed", "2 zero-weight soft clauses dropped"}},
-        ValidCase{"repeats and tautology in long clauses",
+        // Clauses come in normal form: sorted by variable (positive first), each literal once.
+        ValidCase{"repeats and tautology in long clauses, sorted",
                   "h 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 -3 0\n"
                   "h 9 8 7 6 5 4 3 2 1 10 11 12 13 14 15 16 17 9 1 0\n",
                   Format::modern,
                   17,
-                  {{H, {9, 8, 7, 6, 5, 4, 3, 2, 1, 10, 11, 12, 13, 14, 15, 16, 17}}},
+                  {{H, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}}},
                   {"1 tautological clause dropped (always satisfied)",
                    "1 clause with repeated literals: repeats removed"}},
         ValidCase{"a '%' line ends the input",
@@ -223,6 +225,40 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"pcnf 1 1\n", 1, "bad p line"}, ErrorCase{"p wcnf 1 1 5 6\n", 1, "bad p line"},
         ErrorCase{std::string("h 1\0 0\n", 7), 1, "bad token '1?'"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+// Every clause of an instance is in normal form, whether read or added: sorted by variable with the
+// positive literal first, each literal once, tautologies dropped. The engines rely on it.
+TEST(Instance, ClausesAreInNormalForm) {
+  std::vector<int> long_clause;
+  for (int v = 20; v >= 1; --v) long_clause.push_back(v % 2 ? v : -v);
+  long_clause.push_back(-20);
+  const struct {
+    std::vector<int> clause;
+    std::optional<std::vector<int>> normal;  // nothing: a tautology
+  } cases[] = {
+      {{3, -1, 2}, std::vector<int>{-1, 2, 3}},
+      {{-2, 2}, std::nullopt},
+      {{-2, 5, -2, 5}, std::vector<int>{-2, 5}},
+      {{4, 1, -4}, std::nullopt},
+      {{}, std::vector<int>{}},
+      {long_clause,
+       std::vector<int>{1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13, -14, 15, -16, 17, -18, 19, -20}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "h";
+    for (int lit : c.clause) text += " " + std::to_string(lit);
+    Instance added;
+    added.add_clause(c.clause, 1);
+    for (const Instance& instance : {parse_instance(text + " 0\n", "in"), added}) {
+      ASSERT_EQ(instance.num_clauses(), c.normal ? 1u : 0u) << text;
+      if (!c.normal) continue;
+      std::vector<int> lits;
+      for (int lit : instance.clause(0))
+        lits.push_back(lit < 0 ? -instance.original_variable(-lit) : instance.original_variable(lit));
+      EXPECT_EQ(lits, *c.normal) << text;
+    }
+  }
+}
 
 // Only the variables that occur are numbered, in the order of their indices, whether the indices are
 // few enough to mark in a table or so sparse that they are sorted; an answer still lists every index.

@@ -7,17 +7,12 @@ namespace molvane::bnb {
 
 namespace {
 
-// Sorted, duplicate-free literals; empty when the clause is a tautology (signalled by `tautology`).
-std::vector<Lit> normalized(std::span<const int> dimacs, bool& tautology) {
+// The instance's clauses are in normal form (sorted by variable, positive first, no repeats, no
+// tautologies): the encoding keeps them sorted.
+std::vector<Lit> encoded(std::span<const int> dimacs) {
   std::vector<Lit> lits;
   lits.reserve(dimacs.size());
   for (const int d : dimacs) lits.push_back(lit_from_dimacs(d));
-  std::sort(lits.begin(), lits.end());
-  lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
-  tautology = false;
-  for (std::size_t i = 1; i < lits.size(); ++i) {
-    if (var_of(lits[i]) == var_of(lits[i - 1])) tautology = true;
-  }
   return lits;
 }
 
@@ -29,9 +24,7 @@ Formula::Formula(const maxsat::Instance& instance)
       binary_occurrences_(occurrences_.size()),
       long_occurrences_(occurrences_.size()) {
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    bool tautology = false;
-    const std::vector<Lit> lits = normalized(instance.clause(i), tautology);
-    if (tautology) continue;
+    const std::vector<Lit> lits = encoded(instance.clause(i));
     if (lits.empty()) {
       if (instance.is_hard(i)) {
         has_empty_hard_clause_ = true;

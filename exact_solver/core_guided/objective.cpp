@@ -41,39 +41,20 @@ void CoreGuidedSearch::add_hard_clauses() {
 
 namespace {
 
-bool by_variable_then_sign(int a, int b) {
-  return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a < b;
-}
+// The instance's soft clauses, which are in normal form: copies of a clause have the same literals in the
+// same order.
+struct SoftClauses {
+  const Instance& instance;
+  std::vector<std::size_t> index;  // which clause of the instance
 
-// The soft clauses, each with its literals sorted, back to back; tautologies marked.
-struct SortedSoftClauses {
-  std::vector<std::size_t> instance_clause;  // which clause of the instance
-  std::vector<std::size_t> begin{0};         // clause k is lits[begin[k] .. begin[k+1])
-  std::vector<int> lits;
-  std::vector<char> tautology;
-
-  std::size_t size() const { return instance_clause.size(); }
-  std::span<const int> clause(std::size_t k) const {
-    return {lits.data() + begin[k], begin[k + 1] - begin[k]};
-  }
+  std::size_t size() const { return index.size(); }
+  std::span<const int> clause(std::size_t k) const { return instance.clause(index[k]); }
 };
 
-SortedSoftClauses sorted_soft_clauses(const Instance& instance) {
-  SortedSoftClauses soft;
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (instance.is_hard(i)) continue;
-    const std::span<const int> clause = instance.clause(i);
-    const auto start = static_cast<std::ptrdiff_t>(soft.lits.size());
-    soft.lits.insert(soft.lits.end(), clause.begin(), clause.end());
-    std::sort(soft.lits.begin() + start, soft.lits.end(), by_variable_then_sign);
-    soft.lits.erase(std::unique(soft.lits.begin() + start, soft.lits.end()), soft.lits.end());
-    bool tautology = false;
-    for (auto k = static_cast<std::size_t>(start) + 1; k < soft.lits.size(); ++k)
-      tautology |= soft.lits[k] == -soft.lits[k - 1];
-    soft.instance_clause.push_back(i);
-    soft.begin.push_back(soft.lits.size());
-    soft.tautology.push_back(tautology);
-  }
+SoftClauses soft_clauses(const Instance& instance) {
+  SoftClauses soft{instance, {}};
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+    if (!instance.is_hard(i)) soft.index.push_back(i);
   return soft;
 }
 
@@ -85,7 +66,7 @@ std::uint64_t hash_of(std::span<const int> lits) {
 
 // For each soft clause, the first one with the same literals (itself when it is the first): copies are found
 // by sorting hashes rather than in a tree of clauses, which on millions of soft clauses cost seconds.
-std::vector<std::size_t> first_copies(const SortedSoftClauses& soft) {
+std::vector<std::size_t> first_copies(const SoftClauses& soft) {
   std::vector<std::pair<std::uint64_t, std::size_t>> hashed(soft.size());
   for (std::size_t k = 0; k < soft.size(); ++k) hashed[k] = {hash_of(soft.clause(k)), k};
   std::sort(hashed.begin(), hashed.end());
@@ -113,16 +94,15 @@ std::vector<std::size_t> first_copies(const SortedSoftClauses& soft) {
 
 // A unit soft clause (l) is the objective literal l itself; a longer clause C gets a fresh selector s with
 // the hard clause C or not-s, and s becomes the objective literal. Copies of one clause share a selector and
-// add their weights; an empty soft clause is paid for in any case; a tautology never is.
+// add their weights; an empty soft clause is paid for in any case.
 void CoreGuidedSearch::add_soft_clauses() {
-  const SortedSoftClauses soft = sorted_soft_clauses(instance_);
+  const SoftClauses soft = soft_clauses(instance_);
   const std::vector<std::size_t> first = first_copies(soft);
   std::vector<int> selector(soft.size(), 0);
   std::vector<int> with_selector;
   for (std::size_t k = 0; k < soft.size(); ++k) {
     if (stopping_during_set_up(k)) return;
-    if (soft.tautology[k]) continue;
-    const Cost weight = instance_.weights[soft.instance_clause[k]];
+    const Cost weight = instance_.weights[soft.index[k]];
     const std::span<const int> lits = soft.clause(k);
     if (lits.empty()) {
       constant_cost_ += weight;
