@@ -157,7 +157,8 @@ const std::string& many_soft_units() {
   static const std::string text = [] {
     std::string units;
     const auto literal = [](int var, bool negated) {
-      return ((var % 3 == 0) != negated ? "-" : "") + std::to_string(var);
+      std::string text = (var % 3 == 0) != negated ? "-" : "";
+      return text += std::to_string(var);
     };
     for (int var = 1; var <= 2'000'000; ++var) {
       units += std::to_string(1 + var % 7) + " " + literal(var, false) + " 0\n";
