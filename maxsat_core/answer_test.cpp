@@ -13,6 +13,7 @@
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
+#include "test_support/instance_text.h"
 
 namespace maxsat {
 namespace {
@@ -56,7 +57,7 @@ TEST(AnswerWriter, FinalAnswerCarriesAModelOnlyWithASolution) {
 
 TEST(AnswerWriter, NotesBecomeCommentLines) {
   const Instance instance = parse_instance("h 1 -1 0\n0 1 0\n", "m");
-  EXPECT_EQ(note_lines(instance),
+  EXPECT_EQ(test_support::note_lines(instance),
             "c 1 tautological clause dropped (always satisfied)\nc 1 zero-weight soft clause dropped\n");
 }
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "maxsat_core/instance_writer.h"
 #include "maxsat_core/reader.h"
 
 namespace maxsat {
