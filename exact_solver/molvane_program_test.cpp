@@ -46,12 +46,13 @@ std::string write_file(const std::string& name, const std::string& text) {
   return scratch().file(name, text);
 }
 
-// A signal to send once molvane has printed its summary line (its handlers are in place by then) and
-// has searched a while longer.
+// A signal to send once molvane has printed `after_line` (its summary line: its handlers are in place by
+// then; its account of the run file: the hint is taken, the search begins) and has searched a while longer.
 struct SignalPlan {
   int signal;
   std::chrono::milliseconds after;
   bool from_start = false;  // count `after` from the start of the program instead
+  const char* after_line = "c molvane: ";
 };
 
 // Runs molvane. A program that does not end within `limit` is killed and the test fails.
@@ -60,7 +61,7 @@ ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<Signa
   std::vector<std::string> argv{MOLVANE_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
   std::optional<test_support::TimedSignal> timed_signal;
-  if (plan) timed_signal = {plan->signal, plan->after, plan->from_start ? "" : "c molvane: "};
+  if (plan) timed_signal = {plan->signal, plan->after, plan->from_start ? "" : plan->after_line};
   ProgramRun run{test_support::run_child(argv, {}, static_cast<double>(limit.count()), timed_signal), {}};
   if (run.timed_out) ADD_FAILURE() << "molvane did not end within " << limit.count() << " s";
   std::istringstream lines(run.out);
@@ -332,7 +333,9 @@ TEST(MolvaneSignals, StopPromptlyWithTheBestCheckedModel) {
     SCOPED_TRACE("signal " + std::to_string(c.signal) + (c.with_hint ? " with hint" : " without hint"));
     std::vector<std::string> args{path};
     if (c.with_hint) args.push_back(all_false);
-    const ProgramRun run = run_molvane(args, SignalPlan{c.signal, c.after}, 60s);
+    // With a hint, not before it is taken: a stop while the run file is read leaves it unread.
+    const char* search_begun = c.with_hint ? "c run file: " : "c molvane: ";
+    const ProgramRun run = run_molvane(args, SignalPlan{c.signal, c.after, false, search_begun}, 60s);
     const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
     if (status_line(run) == "s UNKNOWN") {
       EXPECT_FALSE(c.with_hint);  // the hint is a model: there is always one to print
