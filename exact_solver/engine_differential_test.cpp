@@ -10,6 +10,7 @@
 #include "engines.h"
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "test_instances.h"
+#include "test_support/brute_force.h"
 
 namespace molvane {
 namespace {

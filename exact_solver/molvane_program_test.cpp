@@ -19,6 +19,7 @@
 #include "command_line.h"
 #include "maxsat_core/reader.h"
 #include "test_instances.h"
+#include "test_support/brute_force.h"
 #include "test_support/child_process.h"
 #include "test_support/instance_text.h"
 #include "test_support/scratch_folder.h"

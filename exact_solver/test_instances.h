@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "maxsat_core/instance.h"
-#include "test_support/brute_force.h"
 
 namespace molvane::testing {
 

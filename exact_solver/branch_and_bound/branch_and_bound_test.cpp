@@ -16,6 +16,7 @@
 #include "bnb_subsets.h"
 #include "bnb_symmetry.h"
 #include "exact_solver/test_instances.h"
+#include "test_support/brute_force.h"
 
 namespace molvane::bnb {
 namespace {

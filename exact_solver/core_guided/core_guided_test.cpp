@@ -10,6 +10,7 @@
 
 #include "core_guided_search.h"
 #include "exact_solver/test_instances.h"
+#include "test_support/brute_force.h"
 
 namespace molvane {
 namespace {
