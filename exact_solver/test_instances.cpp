@@ -1,5 +1,6 @@
 #include "test_instances.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -79,12 +80,16 @@ std::optional<maxsat::Assignment> parse_v_line(const std::string& line, int num_
     for (int var = 1; var <= num_vars; ++var) model[var] = body[var - 1] == '1';
     return model;
   }
-  std::size_t pos = 0;
-  while (pos < body.size()) {
-    std::size_t used = 0;
-    const int lit = std::stoi(body.substr(pos), &used);
-    pos += used;
-    while (pos < body.size() && body[pos] == ' ') ++pos;
+  // In place: a literal list of a million variables is read in linear time.
+  const char* next = body.data();
+  const char* const end = body.data() + body.size();
+  while (next != end) {
+    while (next != end && *next == ' ') ++next;
+    if (next == end) break;
+    int lit = 0;
+    const auto [after, error] = std::from_chars(next, end, lit);
+    if (error != std::errc()) return std::nullopt;
+    next = after;
     if (lit == 0) break;
     if (std::abs(lit) > num_vars) return std::nullopt;
     model[static_cast<std::size_t>(std::abs(lit))] = lit > 0;
