@@ -9,7 +9,8 @@
 
 #include "engines.h"
 #include "exact_solver/core_guided/core_guided_search.h"
-#include "test_support.h"
+#include "test_instances.h"
+#include "test_support/brute_force.h"
 
 namespace molvane {
 namespace {
@@ -74,7 +75,7 @@ constexpr int kSeedsPerFamily = 60;
 struct DifferentialCase {
   std::string name;
   maxsat::Instance instance;
-  std::optional<testing::BruteForce> best;
+  std::optional<test_support::BruteForce> best;
   std::vector<std::optional<maxsat::Assignment>> hints;
 };
 
@@ -87,12 +88,12 @@ const std::vector<DifferentialCase>& differential_cases() {
         DifferentialCase c;
         c.name = std::string(family.name) + ", seed " + std::to_string(seed);
         c.instance = family.generate(seed);
-        c.best = testing::brute_force(c.instance);
+        c.best = test_support::brute_force(c.instance);
         c.hints.push_back(std::nullopt);
         if (c.best) {
           c.hints.push_back(c.best->model);
-          c.hints.push_back(testing::worse_model(c.instance, c.best->optimum));
-          c.hints.push_back(testing::invalid_model(c.instance));
+          c.hints.push_back(test_support::worse_model(c.instance, c.best->optimum));
+          c.hints.push_back(test_support::invalid_model(c.instance));
         }
         built.push_back(std::move(c));
       }
@@ -121,7 +122,7 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
       }
       ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
       ASSERT_TRUE(incumbent.has_model());
-      const testing::Check check = testing::check_model(c.instance, incumbent.model());
+      const test_support::Check check = test_support::check_model(c.instance, incumbent.model());
       EXPECT_TRUE(check.hard_satisfied);
       EXPECT_TRUE(check.cost == c.best->optimum)
           << maxsat::to_decimal(check.cost) << " instead of " << maxsat::to_decimal(c.best->optimum);

@@ -1,12 +1,9 @@
 // molvane as a program: answers and exit codes for a table of instances and run files, random instances in
 // both formats against a brute-force optimum, and real SIGTERM/SIGINT during a long search. Every printed
 // model is checked here, apart from the solver.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,130 +11,60 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "command_line.h"
 #include "maxsat_core/reader.h"
-#include "test_support.h"
+#include "test_instances.h"
+#include "test_support/brute_force.h"
+#include "test_support/child_process.h"
+#include "test_support/instance_text.h"
+#include "test_support/scratch_folder.h"
 
 namespace molvane {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct ProgramRun {
-  int exit_code = -1;
-  long peak_memory_kib = 0;  // the program's largest resident set
-  std::string out, err;
-  std::vector<std::string> lines;  // of out
-  double seconds = 0;
-  std::optional<std::chrono::steady_clock::time_point> signal_sent;
-  double seconds_after_signal = 0;  // until it ended
+// What a run of molvane gave, with its standard output cut into lines.
+struct ProgramRun : test_support::ChildResult {
+  std::vector<std::string> lines;
 };
 
 // CTest runs the cases of this file as separate processes side by side: each process works in a scratch
 // folder of its own, removed when the process ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "molvane_test_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string scratch_path(const std::string& name) {
-  static const ScratchFolder folder;
-  return folder.path() + "/" + name;
+const test_support::ScratchFolder& scratch() {
+  static const test_support::ScratchFolder folder("molvane_test");
+  return folder;
 }
+
+std::string scratch_path(const std::string& name) { return scratch().at(name); }
 
 std::string write_file(const std::string& name, const std::string& text) {
-  const std::string path = scratch_path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return scratch().file(name, text);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A signal to send once molvane has printed its summary line (its handlers are in place by then) and
-// has searched a while longer.
+// A signal to send once molvane has printed `after_line` (its summary line: its handlers are in place by
+// then; its account of the run file: the hint is taken, the search begins) and has searched a while longer.
 struct SignalPlan {
   int signal;
   std::chrono::milliseconds after;
   bool from_start = false;  // count `after` from the start of the program instead
+  const char* after_line = "c molvane: ";
 };
 
 // Runs molvane. A program that does not end within `limit` is killed and the test fails.
 ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<SignalPlan> plan = std::nullopt,
                        std::chrono::seconds limit = 60s) {
-  const std::string out_path = scratch_path("stdout"), err_path = scratch_path("stderr");
-  std::remove(out_path.c_str());  // so that no earlier run's output is taken for this one's
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(MOLVANE_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(MOLVANE_PROGRAM, argv.data());
-    _exit(127);
-  }
-  ProgramRun run;
-  bool signalled = false;
-  std::optional<std::chrono::steady_clock::time_point> started_search;
-  int status = 0;
-  for (;;) {
-    struct rusage usage {};
-    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) {
-      run.peak_memory_kib = usage.ru_maxrss;
-      break;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const auto elapsed = now - start;
-    if (plan && !started_search && read_file(out_path).find("c molvane: ") != std::string::npos)
-      started_search = now;
-    if (plan && plan->from_start && !started_search) started_search = start;
-    if (plan && !signalled && started_search && now - *started_search >= plan->after) {
-      kill(pid, plan->signal);
-      signalled = true;
-      run.signal_sent = now;
-    }
-    if (elapsed > limit) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "molvane did not end within " << limit.count() << " s";
-      break;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  const auto end = std::chrono::steady_clock::now();
-  run.seconds = std::chrono::duration<double>(end - start).count();
-  if (run.signal_sent)
-    run.seconds_after_signal = std::chrono::duration<double>(end - *run.signal_sent).count();
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
+  std::vector<std::string> argv{MOLVANE_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::optional<test_support::TimedSignal> timed_signal;
+  if (plan) timed_signal = {plan->signal, plan->after, plan->from_start ? "" : plan->after_line};
+  ProgramRun run{test_support::run_child(argv, {}, static_cast<double>(limit.count()), timed_signal), {}};
+  if (run.timed_out) ADD_FAILURE() << "molvane did not end within " << limit.count() << " s";
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
   return run;
@@ -165,8 +92,8 @@ std::optional<maxsat::Cost> expect_sound_answer(const ProgramRun& run, const max
       testing::parse_v_line(values.back(), instance.model_width());
   EXPECT_TRUE(model) << values.back();
   if (!model) return std::nullopt;
-  const testing::Check check =
-      testing::check_model(instance, maxsat::from_original_numbering(instance, *model));
+  const test_support::Check check =
+      test_support::check_model(instance, maxsat::from_original_numbering(instance, *model));
   EXPECT_TRUE(check.hard_satisfied);
   const std::vector<std::string> costs = lines_starting(run, 'o');
   EXPECT_FALSE(costs.empty());
@@ -218,9 +145,9 @@ TEST_P(AnswerTest, PrintsTheProvenAnswer) {
   std::vector<std::string> args{instance_path};
   if (c.run_file) args.push_back(write_file(std::string(c.name) + ".run", *c.run_file));
   const ProgramRun run = run_molvane(args);
-  EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  EXPECT_EQ(run.code(), c.exit_code) << run.out << run.err;
   // Tiny instances, whatever indices they name: memory follows the variables that occur.
-  EXPECT_LT(run.peak_memory_kib, 256 * 1024);
+  EXPECT_LT(run.max_rss_kb, 256 * 1024);
   EXPECT_EQ(status_line(run), c.status) << run.out;
   if (c.exit_code == 1) {
     EXPECT_TRUE(lines_starting(run, 'v').empty());
@@ -228,7 +155,7 @@ TEST_P(AnswerTest, PrintsTheProvenAnswer) {
     return;
   }
   const maxsat::Instance instance = maxsat::parse_instance(c.instance, "instance");
-  const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+  const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
   const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
   if (std::string(c.status) == "s OPTIMUM FOUND") {
     ASSERT_TRUE(best && cost);
@@ -288,7 +215,7 @@ TEST(MolvaneCommandLine, RejectsBadUsageAndUnreadableFiles) {
   };
   for (const auto& c : cases) {
     const ProgramRun run = run_molvane(c.args);
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.code(), 1);
     EXPECT_EQ(status_line(run), "s UNKNOWN");
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_TRUE(lines_starting(run, 'v').empty());
@@ -304,7 +231,7 @@ TEST(MolvaneCommandLine, BadInputNamesFileAndLine) {
 TEST(MolvaneCommandLine, MissingRunFileIsNoHeadStart) {
   const std::string path = write_file("missing_run.wcnf", kWeightedModern);
   const ProgramRun run = run_molvane({path, scratch_path("no_such_run_file")});
-  EXPECT_EQ(run.exit_code, 30);
+  EXPECT_EQ(run.code(), 30);
   EXPECT_EQ(lines_starting(run, 'o').back(), "o 5");
 }
 
@@ -317,7 +244,7 @@ TEST(MolvaneThreads, EnvironmentCapsTheThreads) {
     setenv(kThreadsVariable, value, 1);
     const ProgramRun run = run_molvane({path, "--engine=branch-and-bound"});
     unsetenv(kThreadsVariable);
-    EXPECT_EQ(run.exit_code, 30);
+    EXPECT_EQ(run.code(), 30);
     EXPECT_EQ(lines_starting(run, 'o').back(), "o 5");
     const bool warned = run.out.find("is not a thread count") != std::string::npos;
     EXPECT_EQ(warned, std::string_view(value) == "zero" || std::string_view(value) == "0" ||
@@ -331,17 +258,19 @@ TEST(MolvaneDifferential, RandomInstancesInBothFormats) {
       .max_vars = 10, .weighted = true, .huge_weights = false, .with_hard = true};
   for (maxsat::Format format : {maxsat::Format::classic, maxsat::Format::modern}) {
     for (int seed = 0; seed < 12; ++seed) {
-      const std::string text = testing::to_text(testing::random_instance(77 + seed, shape), format);
+      maxsat::Instance generated = testing::random_instance(77 + seed, shape);
+      generated.format = format;
+      const std::string text = test_support::instance_text(generated);
       SCOPED_TRACE(text);
       const maxsat::Instance instance = maxsat::parse_instance(text, "random");
-      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+      const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
       const ProgramRun run = run_molvane({write_file("random.wcnf", text)});
       const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
       if (!best) {
-        EXPECT_EQ(run.exit_code, 20);
+        EXPECT_EQ(run.code(), 20);
         continue;
       }
-      EXPECT_EQ(run.exit_code, 30);
+      EXPECT_EQ(run.code(), 30);
       ASSERT_TRUE(cost);
       EXPECT_TRUE(*cost == best->optimum);
     }
@@ -365,10 +294,10 @@ TEST(MolvaneSmallDense, DistinctWeightsOfSimilarSize) {
     text += " 0\n";
   }
   const maxsat::Instance instance = maxsat::parse_instance(text, "dense");
-  const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+  const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
   ASSERT_TRUE(best);
   const ProgramRun run = run_molvane({write_file("dense.wcnf", text)}, std::nullopt, 20s);
-  EXPECT_EQ(run.exit_code, 30);
+  EXPECT_EQ(run.code(), 30);
   const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
   ASSERT_TRUE(cost);
   EXPECT_TRUE(*cost == best->optimum);
@@ -395,7 +324,7 @@ TEST(MolvaneSignals, StopPromptlyWithTheBestCheckedModel) {
   const std::string path = write_file("hard.cnf", text);
   const maxsat::Instance instance = maxsat::parse_instance(text, "hard");
   const std::string all_false = write_file("hard.run", "v " + std::string(250, '0') + "\n");
-  const testing::Check hint = testing::check_model(instance, maxsat::Assignment(251, 0));
+  const test_support::Check hint = test_support::check_model(instance, maxsat::Assignment(251, 0));
   const struct {
     int signal;
     bool with_hint;
@@ -405,15 +334,17 @@ TEST(MolvaneSignals, StopPromptlyWithTheBestCheckedModel) {
     SCOPED_TRACE("signal " + std::to_string(c.signal) + (c.with_hint ? " with hint" : " without hint"));
     std::vector<std::string> args{path};
     if (c.with_hint) args.push_back(all_false);
-    const ProgramRun run = run_molvane(args, SignalPlan{c.signal, c.after}, 60s);
+    // With a hint, not before it is taken: a stop while the run file is read leaves it unread.
+    const char* search_begun = c.with_hint ? "c run file: " : "c molvane: ";
+    const ProgramRun run = run_molvane(args, SignalPlan{c.signal, c.after, false, search_begun}, 60s);
     const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
     if (status_line(run) == "s UNKNOWN") {
       EXPECT_FALSE(c.with_hint);  // the hint is a model: there is always one to print
-      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.code(), 0);
       continue;
     }
     EXPECT_EQ(status_line(run), "s SATISFIABLE");
-    EXPECT_EQ(run.exit_code, 10);
+    EXPECT_EQ(run.code(), 10);
     ASSERT_TRUE(cost);
     if (c.with_hint) {
       EXPECT_TRUE(*cost <= hint.cost);
@@ -443,7 +374,7 @@ TEST(MolvaneFiles, RunFilesOfAnyKindLeaveTheInstanceSolved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun run = run_molvane({instance, c.path}, std::nullopt, 20s);
-    EXPECT_EQ(run.exit_code, 30) << run.out << run.err;
+    EXPECT_EQ(run.code(), 30) << run.out << run.err;
     EXPECT_EQ(status_line(run), "s OPTIMUM FOUND");
     EXPECT_NE(run.out.find(c.account), std::string::npos) << run.out;
   }
@@ -453,16 +384,16 @@ TEST(MolvaneFiles, RunFilesOfAnyKindLeaveTheInstanceSolved) {
 // waited for, but a stop request ends the wait at once.
 TEST(MolvaneFiles, InstancesThatAreNoRegularFiles) {
   const ProgramRun directory = run_molvane({::testing::TempDir()});
-  EXPECT_EQ(directory.exit_code, 1);
+  EXPECT_EQ(directory.code(), 1);
   EXPECT_NE(directory.err.find(::testing::TempDir() + ": cannot read: Is a directory"), std::string::npos)
       << directory.err;
 
   const std::string fifo = scratch_path("instance_fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const ProgramRun waiting = run_molvane({fifo}, SignalPlan{SIGTERM, 300ms, true}, 20s);
-  EXPECT_EQ(waiting.exit_code, 0);
+  EXPECT_EQ(waiting.code(), 0);
   EXPECT_EQ(status_line(waiting), "s UNKNOWN");
-  EXPECT_LT(waiting.seconds_after_signal, 5.0);
+  EXPECT_LT(waiting.seconds_after_signal.value_or(1e9), 5.0);
 }
 
 // About a million variables and a million clauses (~25 MB): large enough that reading, building the SAT
@@ -493,10 +424,10 @@ TEST(MolvaneSignals, StopIsAnsweredPromptlyOnALargeInstance) {
   for (const auto after : {100ms, 400ms, 1000ms, 2000ms, 4000ms}) {
     const ProgramRun run = run_molvane({path}, SignalPlan{SIGTERM, after, true}, 120s);
     std::printf("[ stop    ] SIGTERM %lld ms after the start answered in %.2f s\n",
-                static_cast<long long>(after.count()), run.seconds_after_signal);
-    EXPECT_LE(run.seconds_after_signal, 5.0) << after.count() << " ms";
+                static_cast<long long>(after.count()), run.seconds_after_signal.value_or(1e9));
+    EXPECT_LE(run.seconds_after_signal.value_or(1e9), 5.0) << after.count() << " ms";
     expect_sound_answer(run, instance);
-    EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 10 || run.exit_code == 30) << run.exit_code;
+    EXPECT_TRUE(run.code() == 0 || run.code() == 10 || run.code() == 30) << run.code();
   }
 }
 

@@ -13,6 +13,8 @@
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
+#include "test_support/instance_text.h"
+#include "test_support/scratch_folder.h"
 
 namespace maxsat {
 namespace {
@@ -56,7 +58,7 @@ TEST(AnswerWriter, FinalAnswerCarriesAModelOnlyWithASolution) {
 
 TEST(AnswerWriter, NotesBecomeCommentLines) {
   const Instance instance = parse_instance("h 1 -1 0\n0 1 0\n", "m");
-  EXPECT_EQ(note_lines(instance),
+  EXPECT_EQ(test_support::note_lines(instance),
             "c 1 tautological clause dropped (always satisfied)\nc 1 zero-weight soft clause dropped\n");
 }
 
@@ -130,32 +132,10 @@ TEST(AnswerReader, MissingFileIsNoAnswer) {
   EXPECT_FALSE(read_answer_model("/nonexistent/run-file", 3).has_value());
 }
 
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = ::testing::TempDir() + "answer_test_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-    return path_ / name;
-  }
-  std::string fifo(const std::string& name) const {
-    if (mkfifo((path_ / name).c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-    return path_ / name;
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // An answer speaks the file's numbering; the model read back is in the instance's, where only the
 // variables that occur are numbered (here indices 3 and 9 of 10 become 1 and 2).
 TEST(AnswerReader, MapsTheFilesIndicesToTheInstancesVariables) {
-  const ScratchDirectory scratch;
+  const test_support::ScratchFolder scratch("answer_test");
   const Instance instance = parse_instance("p wcnf 10 2 5\n5 3 9 0\n1 -9 0\n", "sparse");
   const struct {
     const char* text;
@@ -176,7 +156,7 @@ TEST(AnswerReader, MapsTheFilesIndicesToTheInstancesVariables) {
 // Run files that are not files a first stage writes: each is read in bounded time and memory, and what
 // comes of it is said.
 TEST(AnswerReader, RunFilesOfAnyKindAreReadWithinBounds) {
-  const ScratchDirectory scratch;
+  const test_support::ScratchFolder scratch("answer_test");
   const int kVars = 3;
   std::string oversized_line(answer_stretch_limit(kVars) + 2, '1');
   oversized_line.front() = 'v';
@@ -210,7 +190,7 @@ TEST(AnswerReader, RunFilesOfAnyKindAreReadWithinBounds) {
 // An endless stream of short lines, as from a program that never stops printing: reading ends at the
 // limit.
 TEST(AnswerReader, AnEndlessStreamOfShortLinesIsCutAtTheLimit) {
-  const ScratchDirectory scratch;
+  const test_support::ScratchFolder scratch("answer_test");
   const std::string path = scratch.fifo("endless");
   // A read end of our own lets the write end open at once, and keeps the writer going until we close it.
   const int holder = open(path.c_str(), O_RDONLY | O_NONBLOCK);

@@ -37,12 +37,6 @@ int exit_code(Status status) {
 
 std::string cost_line(Cost cost) { return "o " + to_decimal(cost) + "\n"; }
 
-std::string note_lines(const Instance& instance) {
-  std::string text;
-  for (const std::string& note : instance.notes) text += "c " + note + "\n";
-  return text;
-}
-
 namespace {
 
 using Sink = std::function<void(std::string_view)>;

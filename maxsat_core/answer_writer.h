@@ -18,8 +18,7 @@ std::string_view status_text(Status status);
 // 30, 10, 20, 0: the exit codes that go with the `s` line.
 int exit_code(Status status);
 
-std::string cost_line(Cost cost);                  // "o COST\n"
-std::string note_lines(const Instance& instance);  // "c NOTE\n" for each of the reader's notes
+std::string cost_line(Cost cost);  // "o COST\n"
 // "v ...\n" for every index up to the instance's model width, in the file's numbering, linear time.
 // Entries a short model lacks are written as false, and so are indices that occur in no clause.
 std::string model_line(const Instance& instance, const Assignment& model);

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "maxsat_core/instance_writer.h"
 #include "maxsat_core/reader.h"
+#include "test_support/scratch_folder.h"
 
 namespace maxsat {
 namespace {
@@ -69,21 +69,6 @@ std::string large_instance_text() {
   return text;
 }
 
-class TempFile {
- public:
-  explicit TempFile(std::string_view bytes)
-      : path_(std::filesystem::temp_directory_path() /
-              ("maxsat_core_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  ~TempFile() { std::filesystem::remove(path_); }
-  std::string path() const { return path_.string(); }
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path path_;
-};
-
 void expect_same(const Instance& a, const Instance& b) {
   EXPECT_EQ(a.format, b.format);
   EXPECT_EQ(a.num_vars, b.num_vars);
@@ -99,9 +84,10 @@ TEST(CompressedInput, PlainGzipXzAndConcatenatedGzipReadTheSame) {
   ASSERT_GT(expected.num_clauses(), 55000u);  // less a few random tautologies
   const std::size_t half = text.find('\n', text.size() / 2) + 1;
   const std::string concatenated = gzip(text.substr(0, half)) + gzip(text.substr(half));
+  const test_support::ScratchFolder scratch("maxsat_core_test");
   for (const std::string& bytes : {text, gzip(text), xz(text), concatenated}) {
-    const TempFile file(bytes);
-    expect_same(read_instance(file.path()), expected);
+    const std::string path = scratch.file("instance", bytes);
+    expect_same(read_instance(path), expected);
     expect_same(parse_instance_data(bytes, "x"), expected);
   }
 }
@@ -126,14 +112,15 @@ TEST(CompressedInput, TruncatedOrDamagedStreamsAreErrors) {
       {x.substr(0, 8), "xz"},
       {damaged_xz, "corrupt xz data"},
   };
+  const test_support::ScratchFolder scratch("maxsat_core_test");
   for (const auto& c : cases) {
-    const TempFile file(c.bytes);
+    const std::string path = scratch.file("instance", c.bytes);
     try {
-      read_instance(file.path());
+      read_instance(path);
       ADD_FAILURE() << "accepted: " << c.message_part;
     } catch (const ParseError& e) {
       const std::string message = e.what();
-      EXPECT_TRUE(message.starts_with(file.path() + ": ")) << message;
+      EXPECT_TRUE(message.starts_with(path + ": ")) << message;
       EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     }
   }
@@ -216,13 +203,11 @@ TEST(InputSource, TokensOrHeadersLongerThanTheBufferAreErrors) {
 }
 
 TEST(InputSource, ReadsFromAPipe) {
-  const std::string path =
-      std::filesystem::temp_directory_path() / ("maxsat_core_fifo_" + std::to_string(::getpid()));
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const test_support::ScratchFolder scratch("maxsat_core_test");
+  const std::string path = scratch.fifo("fifo");
   std::thread writer([&] { std::ofstream(path) << "p cnf 2 1\n1 -2 0\n"; });
   const Instance instance = read_instance(path);
   writer.join();
-  std::filesystem::remove(path);
   EXPECT_EQ(instance.num_clauses(), 1u);
   EXPECT_EQ(instance.literals, (std::vector<int>{1, -2}));
 }

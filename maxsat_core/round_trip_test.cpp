@@ -9,8 +9,8 @@
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/checker.h"
-#include "maxsat_core/instance_writer.h"
 #include "maxsat_core/reader.h"
+#include "test_support/instance_text.h"
 
 namespace maxsat {
 namespace {
@@ -36,7 +36,7 @@ void expect_round_trips(const std::vector<fs::path>& files) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
     const Instance first = read_instance(file.string());
-    const Instance second = parse_instance(instance_text(first), "rewritten");
+    const Instance second = parse_instance(test_support::instance_text(first), "rewritten");
     EXPECT_EQ(second.format, first.format);
     // The 2022 format has no variable count: a variable seen only in a dropped clause is not written.
     if (first.format == Format::classic) {

@@ -11,19 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "test_support/child_process.h"
+#include "test_support/scratch_folder.h"
+
 namespace front_end_testing {
+
+using test_support::read_file;
 
 // A fresh folder removed at the end: `root` holds `work`, the front-end's working directory, and anything
 // a test wants outside it (redirected output, a folder on the search path).
 class scratch_folder {
  public:
   scratch_folder();
-  ~scratch_folder();
-  scratch_folder(const scratch_folder&) = delete;
-  scratch_folder& operator=(const scratch_folder&) = delete;
 
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path work() const { return root_ / "work"; }
+  const std::filesystem::path& root() const { return root_.path(); }
+  std::filesystem::path work() const { return root() / "work"; }
 
   // Copies the stand-in stage program to `folder / name`, executable.
   static void install_stand_in(const std::filesystem::path& folder, const std::string& name);
@@ -33,7 +35,7 @@ class scratch_folder {
   std::vector<std::string> work_entries() const;
 
  private:
-  std::filesystem::path root_;
+  test_support::ScratchFolder root_;
 };
 
 struct launch_options {
@@ -60,11 +62,8 @@ struct finished_run {
 class front_end_process {
  public:
   explicit front_end_process(const launch_options& options);
-  ~front_end_process();
-  front_end_process(const front_end_process&) = delete;
-  front_end_process& operator=(const front_end_process&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
   // Lets it load the program and run.
   void release();
   // Reads its output until its standard error holds `text`; false if it ended or took too long first.
@@ -73,14 +72,7 @@ class front_end_process {
   finished_run finish();
 
  private:
-  bool pump_until(bool (*done)(const finished_run&, std::string_view), std::string_view text);
-
-  pid_t pid_ = -1;
-  int gate_ = -1;
-  int out_ = -1;
-  int err_ = -1;
-  bool finished_ = false;
-  finished_run run_;
+  test_support::ChildProcess child_;
 };
 
 // Starts, releases and finishes in one go.
@@ -91,8 +83,6 @@ std::vector<std::string> recorded_arguments(const std::filesystem::path& work, c
 // The lines a stage recorded about its state, by key: "SigIgn", "SigBlk", "stdout".
 std::map<std::string, std::string> recorded_state(const std::filesystem::path& work,
                                                   const std::string& stage);
-
-std::string read_file(const std::filesystem::path& path);
 
 // The front-end's fixed lines.
 inline constexpr std::string_view kBanner =

@@ -15,7 +15,8 @@
 #include "bnb_search.h"
 #include "bnb_subsets.h"
 #include "bnb_symmetry.h"
-#include "exact_solver/test_support.h"
+#include "exact_solver/test_instances.h"
+#include "test_support/brute_force.h"
 
 namespace molvane::bnb {
 namespace {
@@ -143,7 +144,7 @@ TEST(FormulaUnitCandidates, HoldEveryUnitClauseThroughAssignAndUndo) {
 void expect_brute_force_answer(const maxsat::Instance& instance,
                                const std::function<EngineResult(SearchContext&)>& solve) {
   const std::atomic<bool> never_stop{false};
-  const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+  const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
   Incumbent incumbent(instance);
   SearchContext context(instance, incumbent, never_stop);
   const EngineResult result = solve(context);
@@ -152,7 +153,7 @@ void expect_brute_force_answer(const maxsat::Instance& instance,
     return;
   }
   ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
-  EXPECT_TRUE(testing::check_model(instance, incumbent.model()).cost == best->optimum);
+  EXPECT_TRUE(test_support::check_model(instance, incumbent.model()).cost == best->optimum);
   EXPECT_TRUE(context.lower_bound == best->optimum);
 }
 

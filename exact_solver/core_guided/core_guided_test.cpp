@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core_guided_search.h"
-#include "exact_solver/test_support.h"
+#include "exact_solver/test_instances.h"
+#include "test_support/brute_force.h"
 
 namespace molvane {
 namespace {
@@ -73,7 +74,7 @@ TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
     std::uint64_t acted = 0;
     for (std::uint64_t seed = 0; seed < 30; ++seed) {
       const maxsat::Instance instance = c.generate(seed);
-      const std::optional<testing::BruteForce> best = testing::brute_force(instance);
+      const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
       ASSERT_TRUE(best.has_value());
       Incumbent incumbent(instance);
       SearchContext context(instance, incumbent, never_stop);

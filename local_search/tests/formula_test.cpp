@@ -5,7 +5,7 @@
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
 #include "model_check.h"
-#include "test_support.h"
+#include "random_instances.h"
 
 namespace truvik {
 namespace {

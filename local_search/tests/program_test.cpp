@@ -11,18 +11,24 @@
 #include <sstream>
 #include <thread>
 
-#include "child_process.h"
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
-#include "test_support.h"
+#include "random_instances.h"
+#include "test_support/child_process.h"
+#include "test_support/scratch_folder.h"
 
 namespace truvik {
 namespace {
 
-using testing::ChildProcess;
-using testing::run_program;
-using testing::TempFile;
+using test_support::ChildProcess;
+
+// Each test's files live in a scratch folder of its own; the name shows in the program's messages.
+constexpr const char* kScratchPrefix = "truvik_ls_test";
+
+test_support::ChildResult run_program(const std::vector<std::string>& argv, double timeout_seconds) {
+  return test_support::run_child(argv, {}, timeout_seconds);
+}
 
 const std::string kProgram = TRUVIK2014_PROGRAM;
 
@@ -66,17 +72,18 @@ class ProgramAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ProgramAnswer, PrintsACheckedModelOrNone) {
   const AnswerCase& c = GetParam();
-  TempFile file(c.text);
-  const auto result = run_program({kProgram, file.path(), "1", "60"}, 120);
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("instance.wcnf", c.text);
+  const auto result = run_program({kProgram, instance_path, "1", "60"}, 120);
   EXPECT_TRUE(result.err.empty()) << result.err;
   if (c.optimum == nullptr) {
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.code(), 0);
     EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
     EXPECT_TRUE(lines_starting(result.out, "v").empty());
     EXPECT_TRUE(lines_starting(result.out, "o").empty());
     return;
   }
-  EXPECT_EQ(result.exit_code, 10);
+  EXPECT_EQ(result.code(), 10);
   expect_valid_answer(maxsat::parse_instance(c.text, c.name), result.out);
   EXPECT_EQ(lines_starting(result.out, "o ").back(), std::string("o ") + c.optimum);
 }
@@ -108,13 +115,14 @@ const std::string& large_instance() {
 class ProgramStopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProgramStopSignal, PrintsItsBestModelAndExits) {
-  TempFile file(large_instance());
-  ChildProcess child({kProgram, file.path(), "1", "1000"});
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("instance.wcnf", large_instance());
+  ChildProcess child({kProgram, instance_path, "1", "1000"});
   ASSERT_TRUE(child.wait_for_line("o ", 120)) << child.err();
   child.send(GetParam());
-  const auto code = child.finish(30);
-  ASSERT_TRUE(code.has_value()) << "still running 30 s after the signal";
-  EXPECT_EQ(*code, 10) << child.err();
+  const auto result = child.finish(30);
+  ASSERT_FALSE(result.timed_out) << "still running 30 s after the signal";
+  EXPECT_EQ(result.code(), 10) << child.err();
   EXPECT_EQ(lines_starting(child.out(), "c stop: interrupted").size(), 1u) << child.out().substr(0, 2000);
   expect_valid_answer(maxsat::parse_instance(large_instance(), "large"), child.out());
 }
@@ -122,11 +130,12 @@ TEST_P(ProgramStopSignal, PrintsItsBestModelAndExits) {
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGTERM, SIGINT));
 
 TEST(Program, HonoursTheTimeBudget) {
-  TempFile file(large_instance());
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("instance.wcnf", large_instance());
   const auto started = std::chrono::steady_clock::now();
-  const auto result = run_program({kProgram, file.path(), "1", "1"}, 120);
+  const auto result = run_program({kProgram, instance_path, "1", "1"}, 120);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_EQ(result.exit_code, 10) << result.err;
+  EXPECT_EQ(result.code(), 10) << result.err;
   EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u);
   // Generous: only a search that ignores its budget takes this long.
   EXPECT_LT(elapsed, 60);
@@ -136,15 +145,12 @@ TEST(Program, HonoursTheTimeBudget) {
 // The budget counts from the start, reading included: an instance that never comes (a FIFO nobody writes
 // to) ends the run when the budget does, without a model.
 TEST(Program, TheBudgetCoversReading) {
-  const std::string fifo =
-      (std::filesystem::temp_directory_path() / ("truvik_ls_test_" + std::to_string(getpid()) + "_fifo"))
-          .string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string fifo = folder.fifo("fifo");
   const auto started = std::chrono::steady_clock::now();
   const auto result = run_program({kProgram, fifo, "1", "1"}, 30);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::filesystem::remove(fifo);
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.code(), 0) << result.err;
   EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent while reading the instance").size(), 1u)
       << result.out;
   EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
@@ -157,7 +163,8 @@ const std::string& many_soft_units() {
   static const std::string text = [] {
     std::string units;
     const auto literal = [](int var, bool negated) {
-      return ((var % 3 == 0) != negated ? "-" : "") + std::to_string(var);
+      std::string text = (var % 3 == 0) != negated ? "-" : "";
+      return text += std::to_string(var);
     };
     for (int var = 1; var <= 2'000'000; ++var) {
       units += std::to_string(1 + var % 7) + " " + literal(var, false) + " 0\n";
@@ -172,45 +179,48 @@ const std::string& many_soft_units() {
 // assignment) and of the search; a budget that runs out during the set-up gives the start assignment,
 // finished at random, checked.
 TEST(Program, StopAndBudgetAreAnsweredDuringSetUp) {
-  TempFile file(many_soft_units());
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("instance.wcnf", many_soft_units());
   const maxsat::Instance instance = maxsat::parse_instance(many_soft_units(), "units");
   for (const int after_ms : {100, 500, 1000, 2000}) {
-    ChildProcess child({kProgram, file.path(), "1", "1000"});
+    ChildProcess child({kProgram, instance_path, "1", "1000"});
     std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
     child.send(SIGTERM);
     const auto sent = std::chrono::steady_clock::now();
-    const auto code = child.finish(60);
+    const auto result = child.finish(60);
     const double latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     std::printf("[ stop    ] SIGTERM %d ms after the start answered in %.2f s\n", after_ms, latency);
-    ASSERT_TRUE(code.has_value());
+    ASSERT_FALSE(result.timed_out);
     EXPECT_LE(latency, 5.0) << after_ms << " ms";
     EXPECT_EQ(lines_starting(child.out(), "c stop: interrupted").size(), 1u) << child.out().substr(0, 500);
-    if (*code == 10)
+    if (result.code() == 10)
       expect_valid_answer(instance, child.out());
     else
-      EXPECT_EQ(*code, 0);
+      EXPECT_EQ(result.code(), 0);
   }
   // The budget runs out in the set-up: in the start assignment (its random completion is printed, checked)
   // or, on a busy machine, already while reading or building (then no model).
   const auto started = std::chrono::steady_clock::now();
-  const auto result = run_program({kProgram, file.path(), "1", "1"}, 60);
+  const auto result = run_program({kProgram, instance_path, "1", "1"}, 60);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("[ budget  ] 1 s budget: ended after %.2f s\n", elapsed);
   EXPECT_LE(elapsed, 6.0);
   EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u) << result.out.substr(0, 500);
-  if (result.exit_code == 10) {
+  if (result.code() == 10) {
     expect_valid_answer(instance, result.out);
   } else {
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.code(), 0);
     EXPECT_EQ(lines_starting(result.out, "s "), std::vector<std::string>{"s UNKNOWN"});
   }
 }
 
 TEST(Program, SameSeedSameAnswer) {
   // Cost 0 is out of reach, so both runs end by the stagnation rule, never by the clock.
-  TempFile file(testing::random_instance(12, 30, 300, 3, 5, 9));
-  const auto first = run_program({kProgram, file.path(), "7", "1000"}, 300);
-  const auto second = run_program({kProgram, file.path(), "7", "1000"}, 300);
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path =
+      folder.file("instance.wcnf", testing::random_instance(12, 30, 300, 3, 5, 9));
+  const auto first = run_program({kProgram, instance_path, "7", "1000"}, 300);
+  const auto second = run_program({kProgram, instance_path, "7", "1000"}, 300);
   ASSERT_EQ(lines_starting(first.out, "c stop: no progress").size(), 1u) << first.out;
   for (const char* prefix : {"o ", "s ", "v "}) {
     EXPECT_EQ(lines_starting(first.out, prefix), lines_starting(second.out, prefix)) << prefix;
@@ -230,12 +240,13 @@ class ProgramError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ProgramError, ExplainsOnStandardErrorAndPrintsNoAnswer) {
   const ErrorCase& c = GetParam();
-  TempFile file(c.content);
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("instance.wcnf", c.content);
   std::vector<std::string> argv = {kProgram};
-  for (const std::string& arg : c.args) argv.push_back(arg == "@" ? file.path() : arg);
+  for (const std::string& arg : c.args) argv.push_back(arg == "@" ? instance_path : arg);
   const auto result = run_program(argv, 60);
-  EXPECT_NE(result.exit_code, 0);
-  EXPECT_NE(result.exit_code, -1) << "hung";
+  EXPECT_NE(result.code(), 0);
+  EXPECT_NE(result.code(), -1) << "hung";
   EXPECT_NE(result.err.find(c.expected_in_message), std::string::npos) << result.err;
   EXPECT_TRUE(lines_starting(result.out, "o").empty());
   EXPECT_TRUE(lines_starting(result.out, "v").empty());

@@ -4,7 +4,8 @@
 
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
-#include "test_support.h"
+#include "random_instances.h"
+#include "test_support/brute_force.h"
 
 namespace truvik {
 namespace {
@@ -119,12 +120,12 @@ TEST_P(SearchMatchesBruteForce, OnSmallRandomInstances) {
   const RandomCase& c = GetParam();
   const maxsat::Instance instance = maxsat::parse_instance(
       testing::random_instance(c.seed, c.vars, c.clauses, c.max_len, c.hard_every, c.max_weight), "random");
-  const testing::BruteForce truth = testing::brute_force(instance);
+  const std::optional<test_support::BruteForce> truth = test_support::brute_force(instance);
   const Outcome outcome = search(instance, c.seed, generous_budget());
   expect_consistent(instance, outcome);
-  ASSERT_EQ(outcome.feasible, truth.feasible);
-  if (truth.feasible) {
-    EXPECT_EQ(outcome.cost, truth.optimum);
+  ASSERT_EQ(outcome.feasible, truth.has_value());
+  if (truth) {
+    EXPECT_EQ(outcome.cost, truth->optimum);
   }
 }
 

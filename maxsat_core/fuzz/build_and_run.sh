@@ -15,7 +15,7 @@ cp -n "$HERE"/corpus/* "$WORK/corpus/" 2>/dev/null || true
 command -v gzip > /dev/null && gzip -9 -n -c "$HERE/corpus/modern.wcnf" > "$WORK/corpus/modern.wcnf.gz"
 command -v xz > /dev/null && xz -0 -c "$HERE/corpus/classic.wcnf" > "$WORK/corpus/classic.wcnf.xz"
 
-SOURCES=$(ls "$REPO"/maxsat_core/*.cpp | grep -v '_test.cpp$')
+SOURCES="$(ls "$REPO"/maxsat_core/*.cpp | grep -v '_test.cpp$') $REPO/test_support/instance_text.cpp"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$REPO" "$HERE/reader_fuzzer.cpp" $SOURCES -lz -llzma -o "$WORK/reader_fuzzer"
 

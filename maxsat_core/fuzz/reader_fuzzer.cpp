@@ -12,8 +12,8 @@
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/checker.h"
 #include "maxsat_core/input_source.h"
-#include "maxsat_core/instance_writer.h"
 #include "maxsat_core/reader.h"
+#include "test_support/instance_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool same(const maxsat::Instance& a, const maxsat::Instance& b) {
 }
 
 void check_instance(const maxsat::Instance& instance) {
-  if (!same(maxsat::parse_instance(maxsat::instance_text(instance), "again"), instance)) std::abort();
+  if (!same(maxsat::parse_instance(test_support::instance_text(instance), "again"), instance)) std::abort();
   if (instance.model_width() > 1000000) return;  // a single huge index would make the answer huge
   maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 1);
   model[0] = 0;  // unused entry, read back as 0

@@ -6,11 +6,13 @@
 
 #include <string>
 
-#include "child_process.h"
 #include "fuzz_instance.h"
 #include "oracle.h"
+#include "test_support/child_process.h"
 
 namespace fuzz {
+
+using test_support::ChildResult;
 
 struct Verdict {
   std::string kind;    // empty: passed; otherwise e.g. "timeout", "wrong-cost", "bad-model"

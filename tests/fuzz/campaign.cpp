@@ -7,7 +7,6 @@
 #include <optional>
 #include <sstream>
 
-#include "child_process.h"
 #include "oracle.h"
 #include "shrinker.h"
 
@@ -79,9 +78,14 @@ class Campaign {
   Outcome solve(const Instance& instance, const OracleAnswer& truth, const std::string& name) {
     const fs::path file = fs::absolute(work_dir_ / (name + (instance.gzip ? ".wcnf.gz" : ".wcnf")));
     write_file(instance, file.string());
-    ChildLimits limits;
-    limits.seconds = options_.time_limit;
+    // In a process group of its own, all of which is killed at the end (a stage the front-end left
+    // behind included), with an address-space limit and a limit on its output.
+    test_support::ChildOptions limits;
+    limits.stdin_path = "/dev/null";
+    limits.own_process_group = true;
+    limits.kill_group_at_end = true;
     limits.memory_mb = options_.memory_mb;
+    limits.output_mb = 1024;
     std::vector<std::string> argv;
     if (options_.program == Program::molvane) {
       argv = {fs::absolute(fs::path(options_.bin_dir) / "molvane").string(), file.string()};
@@ -90,7 +94,7 @@ class Campaign {
       limits.working_directory = pipeline_dir_.string();
     }
     Outcome outcome;
-    outcome.run = run_child(argv, limits, (work_dir_ / name).string());
+    outcome.run = test_support::run_child(argv, limits, options_.time_limit);
     clear_run_files();
     fs::remove(file);
     outcome.verdict = judge_run(instance, truth, outcome.run, options_.program, options_.memory_mb);

@@ -1,5 +1,7 @@
 // The reference answer by enumeration: every assignment of the variables that occur (at most
-// kMaxOracleVars of them), costs summed in 128 bits.
+// kMaxOracleVars of them), costs summed in 128 bits. It works on the campaign's own instances, not on the
+// solver's reader's, so that a fault in the reader cannot hide in the reference answer too: that is why
+// it does not use the tests' shared brute force (test_support/brute_force.h).
 #pragma once
 
 #include <optional>

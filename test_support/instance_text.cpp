@@ -1,10 +1,17 @@
-#include "maxsat_core/instance_writer.h"
+#include "test_support/instance_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
-namespace maxsat {
+namespace test_support {
+
+using maxsat::Cost;
+using maxsat::Format;
+using maxsat::Instance;
+using maxsat::kHardWeight;
+using maxsat::Weight;
+
 namespace {
 
 void append_number(std::string& text, std::uint64_t value) {
@@ -55,4 +62,10 @@ std::string instance_text(const Instance& instance) {
   return text;
 }
 
-}  // namespace maxsat
+std::string note_lines(const Instance& instance) {
+  std::string text;
+  for (const std::string& note : instance.notes) text += "c " + note + "\n";
+  return text;
+}
+
+}  // namespace test_support

@@ -1,6 +1,9 @@
-#include "test_support.h"
+#include "test_instances.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 namespace molvane::testing {
 
@@ -10,20 +13,6 @@ maxsat::Weight random_weight(std::mt19937_64& random, const RandomInstanceShape&
   if (shape.huge_weights) return maxsat::kMaxSoftWeight - random() % 1000;
   if (shape.weighted) return 1 + random() % 100;
   return 1;
-}
-
-bool literal_true(int lit, const maxsat::Assignment& model) {
-  const bool value = model[static_cast<std::size_t>(std::abs(lit))] != 0;
-  return lit > 0 ? value : !value;
-}
-
-// Walks all assignments of num_vars variables in binary order.
-bool next_assignment(maxsat::Assignment& model) {
-  for (std::size_t var = 1; var < model.size(); ++var) {
-    model[var] ^= 1;
-    if (model[var]) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -81,67 +70,6 @@ maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars) {
   return instance;
 }
 
-Check check_model(const maxsat::Instance& instance, const maxsat::Assignment& model) {
-  Check check;
-  if (model.size() != static_cast<std::size_t>(instance.num_vars) + 1) return {false, 0};
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    bool satisfied = false;
-    for (int lit : instance.clause(i)) satisfied = satisfied || literal_true(lit, model);
-    if (satisfied) continue;
-    if (instance.is_hard(i))
-      check.hard_satisfied = false;
-    else
-      check.cost += instance.weights[i];
-  }
-  return check;
-}
-
-std::optional<BruteForce> brute_force(const maxsat::Instance& instance) {
-  std::optional<BruteForce> best;
-  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
-  do {
-    const Check check = check_model(instance, model);
-    if (check.hard_satisfied && (!best || check.cost < best->optimum)) best = BruteForce{check.cost, model};
-  } while (next_assignment(model));
-  return best;
-}
-
-std::optional<maxsat::Assignment> worse_model(const maxsat::Instance& instance, maxsat::Cost optimum) {
-  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
-  do {
-    const Check check = check_model(instance, model);
-    if (check.hard_satisfied && check.cost > optimum) return model;
-  } while (next_assignment(model));
-  return std::nullopt;
-}
-
-std::optional<maxsat::Assignment> invalid_model(const maxsat::Instance& instance) {
-  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
-  do {
-    if (!check_model(instance, model).hard_satisfied) return model;
-  } while (next_assignment(model));
-  return std::nullopt;
-}
-
-std::string to_text(const maxsat::Instance& instance, maxsat::Format format) {
-  std::string text;
-  if (format == maxsat::Format::classic)
-    text = "p wcnf " + std::to_string(instance.num_vars) + " " + std::to_string(instance.num_clauses()) +
-           " " + std::to_string(maxsat::kHardWeight) + "\n";
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (format == maxsat::Format::modern && instance.is_hard(i))
-      text += "h";
-    else
-      text += std::to_string(instance.weights[i]);
-    for (int lit : instance.clause(i)) {
-      text += ' ';
-      text += std::to_string(lit);
-    }
-    text += " 0\n";
-  }
-  return text;
-}
-
 std::optional<maxsat::Assignment> parse_v_line(const std::string& line, int num_vars) {
   if (line.rfind("v ", 0) != 0 && line != "v") return std::nullopt;
   maxsat::Assignment model(static_cast<std::size_t>(num_vars) + 1, 0);
@@ -152,12 +80,16 @@ std::optional<maxsat::Assignment> parse_v_line(const std::string& line, int num_
     for (int var = 1; var <= num_vars; ++var) model[var] = body[var - 1] == '1';
     return model;
   }
-  std::size_t pos = 0;
-  while (pos < body.size()) {
-    std::size_t used = 0;
-    const int lit = std::stoi(body.substr(pos), &used);
-    pos += used;
-    while (pos < body.size() && body[pos] == ' ') ++pos;
+  // In place: a literal list of a million variables is read in linear time.
+  const char* next = body.data();
+  const char* const end = body.data() + body.size();
+  while (next != end) {
+    while (next != end && *next == ' ') ++next;
+    if (next == end) break;
+    int lit = 0;
+    const auto [after, error] = std::from_chars(next, end, lit);
+    if (error != std::errc()) return std::nullopt;
+    next = after;
     if (lit == 0) break;
     if (std::abs(lit) > num_vars) return std::nullopt;
     model[static_cast<std::size_t>(std::abs(lit))] = lit > 0;
