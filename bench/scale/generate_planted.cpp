@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   std::vector<bool> hidden(vars + 1);
   for (std::uint64_t v = 1; v <= vars; ++v) hidden[v] = next_random() & 1;
   const std::uint64_t top = weighted ? 1000 * soft + 1 : soft + 1;
-  std::string out = "p wcnf " + std::to_string(vars) + " " + std::to_string(hard + soft) + " " +
-                    std::to_string(top) + "\n";
+  std::string out =
+      "p wcnf " + std::to_string(vars) + " " + std::to_string(hard + soft) + " " + std::to_string(top) + "\n";
   const auto flush = [&out] {
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
