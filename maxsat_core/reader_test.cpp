@@ -246,7 +246,10 @@ TEST(Instance, ClausesAreInNormalForm) {
   };
   for (const auto& c : cases) {
     std::string text = "h";
-    for (int lit : c.clause) text += " " + std::to_string(lit);
+    for (int lit : c.clause) {
+      text += ' ';
+      text += std::to_string(lit);
+    }
     Instance added;
     added.add_clause(c.clause, 1);
     for (const Instance& instance : {parse_instance(text + " 0\n", "in"), added}) {
