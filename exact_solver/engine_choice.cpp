@@ -8,6 +8,7 @@
 #include "engine_choice.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engines.h"
 #include "enumeration.h"
@@ -45,7 +46,8 @@ bool prefers_branch_and_bound(const InstanceFeatures& features) {
 }
 
 EngineResult solve_with_best_engine(SearchContext& context) {
-  if (enumeration_cost(context.instance) <= kEnumerationBudget) return solve_by_enumeration(context);
+  if (const std::optional<EngineResult> result = solve_by_enumeration_within(context, kEnumerationBudget))
+    return *result;
   return prefers_branch_and_bound(features_of(context.instance)) ? solve_branch_and_bound(context)
                                                                  : solve_core_guided(context);
 }

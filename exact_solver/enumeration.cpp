@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "engines.h"
 
 namespace molvane {
 
@@ -117,26 +120,28 @@ class GrayWalk {
   Cost cost_ = 0;
 };
 
-}  // namespace
+// What an enumeration visits, worked out once: the merged clauses, the flipping order, and the clause
+// visits it takes (position i of the order flips once every 2^(i+1) steps).
+struct Plan {
+  MergedClauses clauses;
+  std::vector<int> order;
+  std::uint64_t visits = 0;
+};
 
-// Position i of the flipping order flips once every 2^(i+1) steps.
-std::uint64_t enumeration_cost(const Instance& instance) {
-  if (instance.num_vars > kMaxVariables || instance.literals.size() > kMaxLiterals) return UINT64_MAX;
-  const MergedClauses clauses = merged_clauses(instance);
-  const std::vector<std::uint64_t> count = occurrences(clauses, instance.num_vars);
-  const std::vector<int> order = flip_order(count);
+Plan plan_for(const Instance& instance) {
+  Plan plan{merged_clauses(instance), {}, instance.literals.size()};
+  const std::vector<std::uint64_t> count = occurrences(plan.clauses, instance.num_vars);
+  plan.order = flip_order(count);
   const std::uint64_t steps = std::uint64_t{1} << instance.num_vars;
-  std::uint64_t visits = instance.literals.size();
-  for (std::size_t i = 0; i < order.size(); ++i) visits += (steps >> (i + 1)) * count[order[i]];
-  return visits;
+  for (std::size_t i = 0; i < plan.order.size(); ++i)
+    plan.visits += (steps >> (i + 1)) * count[plan.order[i]];
+  return plan;
 }
 
-EngineResult solve_by_enumeration(SearchContext& context) {
+EngineResult enumerate(SearchContext& context, const Plan& plan) {
   const Instance& instance = context.instance;
-  if (instance.num_vars > kMaxVariables) return EngineResult::gave_up;
-  const MergedClauses clauses = merged_clauses(instance);
-  const std::vector<int> order = flip_order(occurrences(clauses, instance.num_vars));
-  GrayWalk walk(clauses, instance.num_vars);
+  const std::vector<int>& order = plan.order;
+  GrayWalk walk(plan.clauses, instance.num_vars);
   std::uint64_t code = 0;  // bit i: the value of order[i]
   std::optional<std::uint64_t> best;
   Cost best_cost = 0;
@@ -162,6 +167,21 @@ EngineResult solve_by_enumeration(SearchContext& context) {
   }
   context.raise_lower_bound(best_cost);
   return EngineResult::optimum_proved;
+}
+
+}  // namespace
+
+std::optional<EngineResult> solve_by_enumeration_within(SearchContext& context, std::uint64_t budget) {
+  const Instance& instance = context.instance;
+  if (instance.num_vars > kMaxVariables || instance.literals.size() > kMaxLiterals) return std::nullopt;
+  const Plan plan = plan_for(instance);
+  if (plan.visits > budget) return std::nullopt;
+  return enumerate(context, plan);
+}
+
+EngineResult solve_by_enumeration(SearchContext& context) {
+  if (context.instance.num_vars > kMaxVariables) return EngineResult::gave_up;
+  return enumerate(context, plan_for(context.instance));
 }
 
 }  // namespace molvane

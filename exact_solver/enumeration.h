@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "search_context.h"
 
@@ -13,10 +14,9 @@ namespace molvane {
 // Clause visits of a whole enumeration: about a tenth of a second.
 inline constexpr std::uint64_t kEnumerationBudget = 100'000'000;
 
-// The clause visits enumerating this instance takes; UINT64_MAX when too many variables to count them.
-std::uint64_t enumeration_cost(const Instance& instance);
-
-// Visits every assignment; proves the optimum, or that the hard clauses have no model.
-EngineResult solve_by_enumeration(SearchContext& context);
+// Enumerates when that takes at most `budget` clause visits (worked out before it starts): proves the
+// optimum, or that the hard clauses have no model. Nothing when it would take more. The unconditional
+// form, solve_by_enumeration, is with the other engines in engines.h.
+std::optional<EngineResult> solve_by_enumeration_within(SearchContext& context, std::uint64_t budget);
 
 }  // namespace molvane
