@@ -8,28 +8,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "../generator_support.h"
+
 namespace {
 
 constexpr std::uint64_t kVars = 1000000;
 constexpr std::uint64_t kTop = 1ull << 40;
 
 std::uint64_t state = 0;
-std::uint64_t next_random() {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
-}
+std::uint64_t next_random() { return bench::xorshift(state); }
 
-void append_number(std::string& out, std::uint64_t value) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) out += digits[--n];
-}
+using bench::append_number;
 
 // Generates clauses up to `target` bytes; writes them only when `emit`. Returns the number of clauses.
 std::uint64_t generate(std::uint64_t target, bool emit) {

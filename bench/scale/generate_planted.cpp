@@ -11,25 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../generator_support.h"
+
 namespace {
 
 std::uint64_t state = 0x9e3779b97f4a7c15ull;
-std::uint64_t next_random() {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
-}
+std::uint64_t next_random() { return bench::xorshift(state); }
 
-void append_number(std::string& out, std::uint64_t value) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) out += digits[--n];
-}
+using bench::append_number;
 
 void append_clause(std::string& out, std::uint64_t vars, const std::vector<bool>& hidden, int length) {
   const int satisfied = static_cast<int>(next_random() % static_cast<std::uint64_t>(length));

@@ -11,7 +11,8 @@
 #   --keep DIR       generate the instances into DIR and keep them (default: a temporary folder, removed)
 #   --skip-molvane   leave out the second stage alone, by far the longest runs
 #   VARIABLES HARD SOFT  instance size (default 2000000 6000000 3000000: about 250 MB of text)
-# The reader benchmark and the generator are compiled here with the release flags. With gzip and xz
+# The reader benchmark, the generator and the measuring wrapper are built here in release mode, into the
+# benchmarks' own build directory ($BENCH_BUILD_DIR, default build-bench/). With gzip and xz
 # installed, .gz and .xz copies are measured too (reader and first stage).
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
@@ -41,13 +42,10 @@ WORK=${KEEP:-$TMP/instances}
 mkdir -p "$WORK" "$TMP/tools" "$TMP/pipeline"
 cp "$BIN/TRUVIK2014" "$BIN/molvane" "$BIN/truvik_to_molvane" "$TMP/pipeline/"
 
-CXX=${CXX:-g++}
-FLAGS="-std=c++20 -O3 -DNDEBUG -Wall -Wextra -I$REPO"
-LIB_SOURCES=$(ls "$REPO"/maxsat_core/*.cpp | grep -v '_test.cpp$')
-$CXX $FLAGS -o "$TMP/tools/generate_planted" "$REPO/bench/scale/generate_planted.cpp"
-$CXX $FLAGS -o "$TMP/tools/measure" "$REPO/bench/scale/measure.cpp"
-# shellcheck disable=SC2086
-$CXX $FLAGS -o "$TMP/tools/read_bench" "$REPO/bench/reader/read_bench.cpp" $LIB_SOURCES -lz -llzma
+BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
+cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
+cmake --build "$BUILD" -j2 --target generate_planted measure read_bench > /dev/null
+cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/measure" "$BUILD/bench-bin/read_bench" "$TMP/tools/"
 
 inputs=()
 add_instance() {
