@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "greedy_start.h"
 #include "sat_oracle.h"
 
 namespace molvane {
@@ -33,6 +34,16 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
   const Instance& instance = context.instance;
   context.raise_lower_bound(empty_soft_clause_weight(instance));
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
+  GreedyStart greedy;
+  if (!context.incumbent.has_model()) {
+    greedy = greedy_start(instance, [&] { return context.stopping(); });
+    if (context.stopping()) return EngineResult::interrupted;
+    if (greedy.values) {
+      context.incumbent.offer(*greedy.values);
+      context.raise_lower_bound(greedy.lower_bound);
+    }
+    if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
+  }
 
   auto oracle = std::make_shared<SatOracle>(context.stop_requested, instance.num_vars);
   // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes.
@@ -41,10 +52,12 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
     if (i % kClausesBetweenLooks == 0 && context.stopping()) return EngineResult::interrupted;
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
   }
-  // The incumbent's values first, else those that satisfy the soft unit clauses: a model of the hard
-  // clauses as cheap as it comes for free.
+  // The incumbent's values first, else the greedy pass's, else those that satisfy the soft unit clauses: a
+  // model of the hard clauses as cheap as it comes for free.
   if (context.incumbent.has_model())
     oracle->prefer(context.incumbent.model());
+  else if (greedy.values)
+    oracle->prefer(*greedy.values);
   else
     oracle->prefer_literals(soft_unit_literals(instance));
   switch (oracle->solve({})) {

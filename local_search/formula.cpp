@@ -145,13 +145,13 @@ Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& sh
   return f;
 }
 
-Formula build_formula(const maxsat::Instance& instance) {
+Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
   maxsat::Instance clauses;
   clauses.num_vars = instance.num_vars;
   clauses.literals = instance.literals;
   clauses.clause_begin = instance.clause_begin;
   clauses.weights = instance.weights;
-  return take_formula(clauses);
+  return take_formula(clauses, should_stop);
 }
 
 }  // namespace truvik

@@ -67,6 +67,6 @@ class SetUpStopped : public std::runtime_error {
 Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& should_stop = {});
 
 // The same from a copy of the clauses, for callers that keep the instance whole.
-Formula build_formula(const maxsat::Instance& instance);
+Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop = {});
 
 }  // namespace truvik

@@ -1,0 +1,59 @@
+// What is settled before any engine: by the free lower bounds, the greedy pass and the hard clauses' check.
+#include "before_search.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "maxsat_core/reader.h"
+
+namespace molvane {
+namespace {
+
+TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
+  const struct {
+    const char* what;
+    const char* instance;  // 2022 format: `h` hard, a weight soft
+    std::optional<EngineResult> settled;
+    Cost lower_bound;
+    std::optional<Cost> incumbent_cost;
+  } cases[] = {
+      // x1 and not x1 are both wanted: every model pays the lighter; the greedy pass pays no more.
+      {"complementary soft units met by the greedy pass", "3 1 0\n5 -1 0\nh 1 2 0\n1 2 0\n",
+       EngineResult::optimum_proved, 3, 3},
+      {"empty soft clauses are paid by every model", "7 0\n2 1 0\nh -1 2 0\n", EngineResult::optimum_proved,
+       7, 7},
+      // Pairwise exclusive, all wanted: the optimum (2) needs a search, the check only brings a model.
+      {"soft clauses in conflict through hard ones", "1 1 0\n1 2 0\n1 3 0\nh -1 -2 0\nh -1 -3 0\nh -2 -3 0\n",
+       std::nullopt, 0, 2},
+      {"hard clauses without a model", "h 1 0\nh -1 2 0\nh -2 0\n1 3 0\n", EngineResult::hard_unsatisfiable,
+       0, std::nullopt},
+  };
+  const std::atomic<bool> never_stop{false};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const maxsat::Instance instance = maxsat::parse_instance(c.instance, "case");
+    Incumbent incumbent(instance);
+    SearchContext context{instance, incumbent, never_stop};
+    EXPECT_EQ(settle_before_search(context), c.settled);
+    EXPECT_EQ(context.lower_bound, c.lower_bound);
+    EXPECT_EQ(incumbent.has_model(), c.incumbent_cost.has_value());
+    if (incumbent.has_model() && c.incumbent_cost) {
+      EXPECT_EQ(incumbent.cost(), *c.incumbent_cost);
+    }
+  }
+}
+
+TEST(BeforeSearch, StopRequestedBeforeAnyModel) {
+  const maxsat::Instance instance = maxsat::parse_instance("1 1 0\nh -1 2 0\n", "case");
+  const std::atomic<bool> stop{true};
+  Incumbent incumbent(instance);
+  SearchContext context{instance, incumbent, stop};
+  EXPECT_EQ(settle_before_search(context), EngineResult::interrupted);
+  EXPECT_FALSE(incumbent.has_model());
+}
+
+}  // namespace
+}  // namespace molvane

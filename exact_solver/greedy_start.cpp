@@ -1,0 +1,39 @@
+#include "greedy_start.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "local_search/formula.h"
+#include "local_search/initial_assignment.h"
+#include "local_search/rng.h"
+
+namespace molvane {
+
+namespace {
+
+// The pass's only randomness: the order of free choices. Fixed, so that runs repeat.
+constexpr std::uint64_t kSeed = 1;
+// Soft unit clauses sampled per greedy pick, as the first stage does by default.
+constexpr std::uint32_t kSoftUnitSamples = 15;
+
+}  // namespace
+
+GreedyStart greedy_start(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
+  GreedyStart result;
+  try {
+    const truvik::Formula formula = truvik::build_formula(instance, should_stop);
+    result.lower_bound = formula.lower_bound;
+    truvik::Rng rng(kSeed);
+    bool stopped = false;
+    truvik::StartingPoint start = truvik::initial_assignment(formula, rng, kSoftUnitSamples, [&] {
+      stopped = should_stop();
+      return stopped;
+    });
+    if (!stopped) result.values = std::move(start.value);
+  } catch (const truvik::SetUpStopped&) {
+  } catch (const std::length_error&) {
+  }
+  return result;
+}
+
+}  // namespace molvane
