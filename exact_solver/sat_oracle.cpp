@@ -40,13 +40,18 @@ void SatOracle::add_clause(std::span<const int> clause) {
   solver_->add(0);
 }
 
-SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t conflict_budget) {
+namespace {
+
+int clamped(std::int64_t budget) { return budget > INT32_MAX ? INT32_MAX : static_cast<int>(budget); }
+
+}  // namespace
+
+SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t conflict_budget,
+                           std::int64_t decision_budget) {
   assert(literals_within(assumptions, max_var_));
   for (int lit : assumptions) solver_->assume(lit);
-  if (conflict_budget >= 0) {
-    const int budget = conflict_budget > INT32_MAX ? INT32_MAX : static_cast<int>(conflict_budget);
-    solver_->limit("conflicts", budget);
-  }
+  if (conflict_budget >= 0) solver_->limit("conflicts", clamped(conflict_budget));
+  if (decision_budget >= 0) solver_->limit("decisions", clamped(decision_budget));
   const int status = solver_->solve();
   for (int var = 1; var <= preferred_vars_; ++var) solver_->unphase(var);
   for (int lit : preferred_lits_)

@@ -15,8 +15,8 @@
 //
 // (tests/header_example.cmake builds and runs this example.)
 //
-// Every solve polls the stop flag (through a CaDiCaL terminator) and may carry a conflict budget; a solve
-// cut short by either returns SatResult::unknown.
+// Every solve polls the stop flag (through a CaDiCaL terminator) and may carry a budget of conflicts and
+// one of decisions; a solve cut short by any of them returns SatResult::unknown.
 #pragma once
 
 #include <atomic>
@@ -50,8 +50,9 @@ class SatOracle {
   void add_clause(std::span<const int> clause);
   void add_unit(int lit) { add_clause(std::span<const int>(&lit, 1)); }
 
-  // conflict_budget < 0: no budget. Requires: assumptions as for add_clause.
-  SatResult solve(std::span<const int> assumptions, std::int64_t conflict_budget = -1);
+  // A budget < 0: none. Requires: assumptions as for add_clause.
+  SatResult solve(std::span<const int> assumptions, std::int64_t conflict_budget = -1,
+                  std::int64_t decision_budget = -1);
 
   // After satisfiable: the value of a literal, and the instance's variables as an assignment.
   bool value(int lit);

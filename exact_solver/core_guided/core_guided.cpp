@@ -1,5 +1,7 @@
 // The core-guided main loop: solve under the assumptions of the current weight level; a core raises the
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "core_guided_search.h"
@@ -25,7 +27,8 @@ EngineResult CoreGuidedSearch::run() {
   harden();
   while (!context_.stopping()) {
     if (proved_optimal()) return EngineResult::optimum_proved;
-    const std::vector<int> assumed = assumptions();
+    const std::vector<int> at_level = assumptions();
+    const std::vector<int> assumed = focused(at_level);
     // The literals below the level are free, but a model that keeps them true is cheaper: on instances
     // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
     oracle_.prefer_literals(objective_);
@@ -36,13 +39,19 @@ EngineResult CoreGuidedSearch::run() {
         process_core(std::move(core));
         break;
       }
-      case SatResult::satisfiable:
+      case SatResult::satisfiable: {
         record_model();
-        if (!delayed_.empty())
+        // A model of the focus alone that falsifies other literals of the level ends nothing: they join
+        // the focus and the level is solved again.
+        const bool widened = widen_focus(at_level);
+        if (!delayed_.empty()) {
+          for (const auto& [lit, weight] : delayed_) add_to_focus(lit);  // born of cores: likely in more
           add_delayed_sums();
-        else if (!finish_level())
+        } else if (!widened && !finish_level()) {
           return finish_last_level();
+        }
         break;
+      }
       case SatResult::unknown:
         if (context_.stopping()) return EngineResult::interrupted;
         if (const std::optional<EngineResult> result = improve_solution()) return *result;
@@ -61,6 +70,47 @@ std::vector<int> CoreGuidedSearch::assumptions() const {
     if (weight > 0 && weight >= level_) assumed.push_back(lit);
   }
   return assumed;
+}
+
+// With hundreds of thousands of objective literals, every solve spends most of its time assigning the
+// assumptions again, while cores usually involve few of them: those that some model falsified. So only
+// those (the focus) are assumed while they are fewer than half of the level's; a model of the focus that
+// falsifies other literals of the level adds them to it. The focus only grows: at worst the whole level is
+// assumed, as without it. A core under the focus is a core; a model of the focus that falsifies nothing
+// else is a model of the level.
+std::vector<int> CoreGuidedSearch::focused(const std::vector<int>& at_level) {
+  if (at_level.size() < options_.min_literals_to_focus) return at_level;
+  std::vector<int> focus;
+  for (int lit : at_level)
+    if (in_focus(lit)) focus.push_back(lit);
+  if (2 * focus.size() >= at_level.size()) return at_level;
+  ++statistics_.focused_solves;
+  return focus;
+}
+
+bool CoreGuidedSearch::widen_focus(const std::vector<int>& at_level) {
+  bool widened = false;
+  for (int lit : at_level) {
+    if (in_focus(lit) || oracle_.value(lit)) continue;
+    add_to_focus(lit);
+    widened = true;
+  }
+  return widened;
+}
+
+bool CoreGuidedSearch::in_focus(int lit) const {
+  const std::size_t i = focus_index(lit);
+  return i < focus_.size() && focus_[i] != 0;
+}
+
+void CoreGuidedSearch::add_to_focus(int lit) {
+  const std::size_t i = focus_index(lit);
+  if (i >= focus_.size()) focus_.resize(std::max(i + 1, focus_.size() + focus_.size() / 2), 0);
+  focus_[i] = 1;
+}
+
+std::size_t CoreGuidedSearch::focus_index(int lit) {
+  return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0);
 }
 
 void CoreGuidedSearch::record_model() {

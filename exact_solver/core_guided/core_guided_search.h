@@ -32,6 +32,8 @@
 namespace molvane {
 
 struct CoreGuidedOptions {
+  // Levels with fewer objective literals are always assumed whole (see CoreGuidedSearch::focused).
+  std::size_t min_literals_to_focus = 4096;
   // Conflicts for the first core search on instances where solution-improving search can take turns with
   // it; the budget doubles at every turn. Tests set it tiny to make the turns frequent.
   std::int64_t first_conflict_budget = 10000;
@@ -52,6 +54,7 @@ struct CoreGuidedStatistics {
   std::uint64_t levels = 0;               // weight levels after the first
   std::uint64_t cores_while_delayed = 0;  // found while new sum literals were held back
   std::uint64_t improving_solves = 0;     // solves of the solution-improving search
+  std::uint64_t focused_solves = 0;       // main-loop solves that assumed only the focus
 };
 
 class CoreGuidedSearch {
@@ -76,6 +79,11 @@ class CoreGuidedSearch {
 
   // The main loop's steps (core_guided.cpp).
   std::vector<int> assumptions() const;
+  std::vector<int> focused(const std::vector<int>& at_level);
+  bool widen_focus(const std::vector<int>& at_level);
+  bool in_focus(int lit) const;
+  void add_to_focus(int lit);
+  static std::size_t focus_index(int lit);
   void record_model();
   bool proved_optimal();
   EngineResult finish_last_level();
@@ -121,6 +129,8 @@ class CoreGuidedSearch {
   Cost constant_cost_ = 0;              // empty soft clauses: paid by every model
   std::unique_ptr<Totalizer> counter_;  // counts violations_, for the solution-improving search
   std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
+  // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
+  std::vector<std::uint8_t> focus_;
   CoreGuidedStatistics statistics_;
 };
 

@@ -61,6 +61,9 @@ const TechniqueCase kTechniques[] = {
     {"stratification", weighted, {}, &CoreGuidedStatistics::levels},
     {"hardening", weighted, {}, &CoreGuidedStatistics::hardened_literals},
     {"weight_aware_delaying", independent_set, {}, &CoreGuidedStatistics::cores_while_delayed},
+    // Assuming only what some model falsified, down to the smallest levels: still the optimum.
+    {"focus_unweighted", max_3_sat, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
+    {"focus_weighted", weighted, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
     {"solution_improving_turns",
      clique,
      {.first_conflict_budget = 1},
