@@ -1,9 +1,11 @@
-// Writes a large, easy weighted partial MaxSAT instance with optimum 0 to standard output: a hidden
-// assignment satisfies every clause. Hard clauses of 2 to 4 literals and soft clauses of 1 to 2 literals
-// each get one literal true under it, the rest random. Deterministic for given arguments.
+// Writes a large, easy weighted partial MaxSAT instance to standard output: a hidden assignment satisfies
+// every clause, so the optimum is 0. Hard clauses of 2 to 4 literals and soft clauses of 1 to 2 literals
+// each get one literal true under it, the rest random. With --conflicts N, N small conflicts over fresh
+// variables follow (soft units a and b, hard clause -a | -b): each costs 1, so the optimum is N, and no
+// greedy assignment is known to be optimal without a search for cores. Deterministic for given arguments.
 //
-// Usage: generate_planted VARIABLES HARD SOFT [--weighted]   (unweighted: every soft weight 1; weighted:
-// weights 1 to 1000)
+// Usage: generate_planted VARIABLES HARD SOFT [--weighted] [--conflicts N]   (unweighted: every soft weight
+// 1; weighted: weights 1 to 1000)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +38,29 @@ void append_clause(std::string& out, std::uint64_t vars, const std::vector<bool>
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s VARIABLES HARD SOFT [--weighted]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s VARIABLES HARD SOFT [--weighted] [--conflicts N]\n", argv[0]);
     return 2;
   }
   const std::uint64_t vars = std::strtoull(argv[1], nullptr, 10);
   const std::uint64_t hard = std::strtoull(argv[2], nullptr, 10);
   const std::uint64_t soft = std::strtoull(argv[3], nullptr, 10);
-  const bool weighted = argc > 4 && std::strcmp(argv[4], "--weighted") == 0;
+  bool weighted = false;
+  std::uint64_t conflicts = 0;
+  for (int i = 4; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--weighted") == 0) {
+      weighted = true;
+    } else if (std::strcmp(argv[i], "--conflicts") == 0 && i + 1 < argc) {
+      conflicts = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      std::fprintf(stderr, "%s: unknown argument %s\n", argv[0], argv[i]);
+      return 2;
+    }
+  }
   std::vector<bool> hidden(vars + 1);
   for (std::uint64_t v = 1; v <= vars; ++v) hidden[v] = next_random() & 1;
-  const std::uint64_t top = weighted ? 1000 * soft + 1 : soft + 1;
-  std::string out =
-      "p wcnf " + std::to_string(vars) + " " + std::to_string(hard + soft) + " " + std::to_string(top) + "\n";
+  const std::uint64_t top = (weighted ? 1000 * soft : soft) + 2 * conflicts + 1;
+  std::string out = "p wcnf " + std::to_string(vars + 2 * conflicts) + " " +
+                    std::to_string(hard + soft + 3 * conflicts) + " " + std::to_string(top) + "\n";
   const auto flush = [&out] {
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
@@ -61,6 +74,20 @@ int main(int argc, char** argv) {
     append_number(out, weighted ? 1 + next_random() % 1000 : 1);
     append_clause(out, vars, hidden, 1 + static_cast<int>(next_random() % 2));
     if (out.size() > (1u << 20)) flush();
+  }
+  for (std::uint64_t i = 0; i < conflicts; ++i) {
+    const std::uint64_t a = vars + 2 * i + 1;
+    out += "1 ";
+    append_number(out, a);
+    out += " 0\n1 ";
+    append_number(out, a + 1);
+    out += " 0\n";
+    append_number(out, top);
+    out += " -";
+    append_number(out, a);
+    out += " -";
+    append_number(out, a + 1);
+    out += " 0\n";
   }
   flush();
   return 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Scale benchmark: large generated instances (optimum 0), read by the reader alone, by each stage program
+# Scale benchmark: large generated instances (optimum 0, or 100 for planted-cores), read by the reader alone, by each stage program
 # and by the whole pipeline, side by side. For each run it prints the CPU time (user + system of the run and
 # of everything it waited for), the wall time, the peak memory, the CPU time as a multiple of the reader's on
 # the same file, the peak memory per byte of (decompressed) input, the 1-minute load average before and
@@ -48,15 +48,18 @@ cmake --build "$BUILD" -j2 --target generate_planted measure read_bench > /dev/n
 cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/measure" "$BUILD/bench-bin/read_bench" "$TMP/tools/"
 
 inputs=()
+# add_instance NAME [--plain] GENERATOR-OPTIONS...: --plain leaves out the compressed copies.
 add_instance() {
-  local name=$1
+  local name=$1 compressed=1
   shift
+  [[ ${1:-} == --plain ]] && { compressed=; shift; }
   local file=$WORK/$name.wcnf
   if [[ ! -s $file ]]; then
-    echo "generating $name ($VARS variables, $HARD hard and $SOFT soft clauses)..." >&2
+    echo "generating $name ($VARS variables, $HARD hard and $SOFT soft clauses $*)..." >&2
     "$TMP/tools/generate_planted" "$VARS" "$HARD" "$SOFT" "$@" > "$file"
   fi
   inputs+=("$file")
+  [[ -n $compressed ]] || return 0
   if command -v gzip > /dev/null; then
     [[ -s $file.gz ]] || gzip -1 -c "$file" > "$file.gz"
     inputs+=("$file.gz")
@@ -68,6 +71,8 @@ add_instance() {
 }
 add_instance planted
 add_instance planted-weighted --weighted
+# The same with 100 small conflicts (optimum 100): no greedy start settles it, the SAT solver must be built.
+add_instance planted-cores --plain --conflicts 100
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
