@@ -53,9 +53,9 @@ SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t confli
   if (conflict_budget >= 0) solver_->limit("conflicts", clamped(conflict_budget));
   if (decision_budget >= 0) solver_->limit("decisions", clamped(decision_budget));
   const int status = solver_->solve();
-  for (int var = 1; var <= preferred_vars_; ++var) solver_->unphase(var);
+  for (int var = 1; var <= preferred_vars_; ++var) restore_phase(var);
   for (int lit : preferred_lits_)
-    if (std::abs(lit) > preferred_vars_) solver_->unphase(std::abs(lit));
+    if (std::abs(lit) > preferred_vars_) restore_phase(std::abs(lit));
   preferred_vars_ = 0;
   preferred_lits_.clear();
   switch (status) {
@@ -84,8 +84,27 @@ std::vector<int> SatOracle::core(std::span<const int> assumptions) {
 }
 
 void SatOracle::prefer(const maxsat::Assignment& model) {
-  for (int var = 1; var < static_cast<int>(model.size()); ++var) solver_->phase(model[var] ? var : -var);
+  for (int var = 1; var < static_cast<int>(model.size()); ++var) {
+    const int kept = kept_literal(var);
+    solver_->phase(kept != 0 ? kept : model[var] ? var : -var);
+  }
   preferred_vars_ = static_cast<int>(model.size()) - 1;
+}
+
+void SatOracle::keep_preferring(int lit) {
+  assert(lit != 0 && std::abs(lit) <= max_var_);
+  const auto var = static_cast<std::size_t>(std::abs(lit));
+  if (var >= kept_.size()) kept_.resize(std::max(var + 1, kept_.size() + kept_.size() / 2), 0);
+  kept_[var] = lit;
+  solver_->phase(lit);
+}
+
+void SatOracle::restore_phase(int var) {
+  const int kept = kept_literal(var);
+  if (kept != 0)
+    solver_->phase(kept);
+  else
+    solver_->unphase(var);
 }
 
 void SatOracle::prefer_literals(std::span<const int> lits) {

@@ -67,6 +67,9 @@ class SatOracle {
   void prefer(const maxsat::Assignment& model);
   // The same for these literals (each made true first), in the next solve only; on top of prefer().
   void prefer_literals(std::span<const int> lits);
+  // Makes the solver try this literal true first in every solve from now on; prefer() does not override
+  // it (prefer_literals() does, for one solve). Requires: a variable handed out.
+  void keep_preferring(int lit);
 
  private:
   struct StopPoller;
@@ -75,6 +78,9 @@ class SatOracle {
   int max_var_;
   int preferred_vars_ = 0;           // variables 1..this have a phase set for the next solve
   std::vector<int> preferred_lits_;  // and these literals' variables
+  std::vector<int> kept_;            // by variable: the literal keep_preferring() gave, 0 for none
+  int kept_literal(int var) const { return var < static_cast<int>(kept_.size()) ? kept_[var] : 0; }
+  void restore_phase(int var);  // the kept literal's, or none
 };
 
 }  // namespace molvane

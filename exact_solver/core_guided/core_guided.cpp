@@ -25,29 +25,35 @@ EngineResult CoreGuidedSearch::run() {
   level_ = next_level_below(~Cost{0});
   if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
   harden();
+  std::vector<int> assumed;
+  bool core_under_focus = false;
   while (!context_.stopping()) {
     if (proved_optimal()) return EngineResult::optimum_proved;
-    const std::vector<int> at_level = assumptions();
-    const std::vector<int> assumed = focused(at_level);
-    // The literals below the level are free, but a model that keeps them true is cheaper: on instances
-    // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
-    oracle_.prefer_literals(objective_);
+    // After a core found under the focus only the core's literals changed: the focus stays, without a
+    // pass over all objective literals.
+    if (core_under_focus)
+      keep_assumed(assumed);
+    else
+      assumed = focused(assumptions());
+    core_under_focus = false;
     switch (oracle_.solve(assumed, conflict_budget_)) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);
         if (core.empty()) return finish_without_core();
         process_core(std::move(core));
+        core_under_focus = focusing_;
         break;
       }
       case SatResult::satisfiable: {
         record_model();
-        // A model of the focus alone that falsifies other literals of the level ends nothing: they join
-        // the focus and the level is solved again.
-        const bool widened = widen_focus(at_level);
+        // A model of the focus alone that falsifies other literals of the level ends nothing: they have
+        // joined the focus, and the level is solved again.
+        const Cost falsified = note_model();
+        const bool widened = falsified >= level_;
         if (!delayed_.empty()) {
           for (const auto& [lit, weight] : delayed_) add_to_focus(lit);  // born of cores: likely in more
           add_delayed_sums();
-        } else if (!widened && !finish_level()) {
+        } else if (!widened && !finish_level(falsified)) {
           return finish_last_level();
         }
         break;
@@ -74,28 +80,41 @@ std::vector<int> CoreGuidedSearch::assumptions() const {
 
 // With hundreds of thousands of objective literals, every solve spends most of its time assigning the
 // assumptions again, while cores usually involve few of them: those that some model falsified. So only
-// those (the focus) are assumed while they are fewer than half of the level's; a model of the focus that
-// falsifies other literals of the level adds them to it. The focus only grows: at worst the whole level is
+// those (the focus) are assumed while they are fewer than half of the level's; every model adds the
+// literals it falsifies to it. The focus only grows: at worst the whole level is
 // assumed, as without it. A core under the focus is a core; a model of the focus that falsifies nothing
 // else is a model of the level.
-std::vector<int> CoreGuidedSearch::focused(const std::vector<int>& at_level) {
+std::vector<int> CoreGuidedSearch::focused(std::vector<int> at_level) {
+  focusing_ = false;
   if (at_level.size() < options_.min_literals_to_focus) return at_level;
   std::vector<int> focus;
   for (int lit : at_level)
     if (in_focus(lit)) focus.push_back(lit);
   if (2 * focus.size() >= at_level.size()) return at_level;
   ++statistics_.focused_solves;
+  focusing_ = true;
   return focus;
 }
 
-bool CoreGuidedSearch::widen_focus(const std::vector<int>& at_level) {
-  bool widened = false;
-  for (int lit : at_level) {
-    if (in_focus(lit) || oracle_.value(lit)) continue;
+// Drops the literals that a core (or hardening) took below the level.
+void CoreGuidedSearch::keep_assumed(std::vector<int>& assumed) const {
+  std::erase_if(assumed, [this](int lit) {
+    const Cost weight = wght_.at(lit);
+    return weight == 0 || weight < level_;
+  });
+}
+
+// The objective literals the SAT solver's last model falsifies join the focus. Returns the heaviest
+// one's weight, 0 when the model satisfies them all.
+Cost CoreGuidedSearch::note_model() {
+  Cost heaviest = 0;
+  for (int lit : objective_) {
+    const Cost weight = wght_.at(lit);
+    if (weight == 0 || oracle_.value(lit)) continue;
     add_to_focus(lit);
-    widened = true;
+    heaviest = std::max(heaviest, weight);
   }
-  return widened;
+  return heaviest;
 }
 
 bool CoreGuidedSearch::in_focus(int lit) const {

@@ -55,6 +55,7 @@ struct CoreGuidedStatistics {
   std::uint64_t cores_while_delayed = 0;  // found while new sum literals were held back
   std::uint64_t improving_solves = 0;     // solves of the solution-improving search
   std::uint64_t focused_solves = 0;       // main-loop solves that assumed only the focus
+  std::uint64_t levels_passed = 0;        // levels the last model satisfied, not solved
 };
 
 class CoreGuidedSearch {
@@ -79,8 +80,9 @@ class CoreGuidedSearch {
 
   // The main loop's steps (core_guided.cpp).
   std::vector<int> assumptions() const;
-  std::vector<int> focused(const std::vector<int>& at_level);
-  bool widen_focus(const std::vector<int>& at_level);
+  std::vector<int> focused(std::vector<int> at_level);
+  void keep_assumed(std::vector<int>& assumed) const;
+  Cost note_model();
   bool in_focus(int lit) const;
   void add_to_focus(int lit);
   static std::size_t focus_index(int lit);
@@ -107,7 +109,7 @@ class CoreGuidedSearch {
 
   // Weight levels and hardening (stratification.cpp).
   Cost next_level_below(Cost level) const;
-  bool finish_level();
+  bool finish_level(Cost falsified);
   void harden();
 
   SearchContext& context_;
@@ -123,6 +125,7 @@ class CoreGuidedSearch {
   std::vector<std::pair<int, Cost>> delayed_;           // new sum literals held back until a model [6]
   Cost cost_ = 0;                                       // lower bound proven by cores
   Cost level_ = 0;                                      // only literals this heavy or heavier are assumed
+  Cost heaviest_ = 0;                                   // no objective literal weighs more
   bool conditional_ = false;     // clauses were added that hold only for models cheaper than the incumbent
   std::vector<int> violations_;  // one literal per soft clause, true when it is violated
   std::optional<Cost> unit_weight_;     // the weight every soft clause has, if they all have the same
@@ -131,6 +134,7 @@ class CoreGuidedSearch {
   std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;
+  bool focusing_ = false;  // the last solve assumed only the focus
   CoreGuidedStatistics statistics_;
 };
 

@@ -49,6 +49,27 @@ maxsat::Instance weighted(std::uint64_t seed) {
 
 maxsat::Instance independent_set(std::uint64_t seed) { return testing::random_independent_set(seed, 14); }
 
+// One conflict among the heaviest soft units (x1 and not x1), then pairs of lighter soft clauses, two per
+// weight so that each weight is a level of its own, all satisfiable together, and ten conflicts among the
+// lightest: a model satisfies every level but the last, whose weight is too light to harden the others.
+maxsat::Instance light_levels_satisfied_at_once(std::uint64_t seed) {
+  maxsat::Instance instance;
+  instance.add_clause(std::vector<int>{1}, 1000);
+  instance.add_clause(std::vector<int>{-1}, 1000);
+  const int levels = 2 + static_cast<int>(seed % 4);
+  int var = 2;
+  for (int level = 0; level < levels; ++level, var += 2) {
+    const auto weight = static_cast<maxsat::Weight>(1 + levels - level);
+    instance.add_clause(std::vector<int>{var}, weight);
+    instance.add_clause(std::vector<int>{-var, var + 1}, weight);
+  }
+  for (int conflict = 0; conflict < 10; ++conflict, ++var) {
+    instance.add_clause(std::vector<int>{var}, 1);
+    instance.add_clause(std::vector<int>{-var}, 1);
+  }
+  return instance;
+}
+
 struct TechniqueCase {
   const char* technique;
   maxsat::Instance (*generate)(std::uint64_t seed);
@@ -60,6 +81,7 @@ const TechniqueCase kTechniques[] = {
     {"minimisation", max_3_sat, {}, &CoreGuidedStatistics::minimized_literals},
     {"stratification", weighted, {}, &CoreGuidedStatistics::levels},
     {"hardening", weighted, {}, &CoreGuidedStatistics::hardened_literals},
+    {"levels_passed_over", light_levels_satisfied_at_once, {}, &CoreGuidedStatistics::levels_passed},
     {"weight_aware_delaying", independent_set, {}, &CoreGuidedStatistics::cores_while_delayed},
     // Assuming only what some model falsified, down to the smallest levels: still the optimum.
     {"focus_unweighted", max_3_sat, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},

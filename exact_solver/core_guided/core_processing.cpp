@@ -11,6 +11,10 @@ constexpr int kTrimRounds = 5;                     // [5]: re-solving on the cor
 constexpr std::int64_t kMinimizeConflicts = 1000;  // per check while minimising a core [5]
 constexpr std::size_t kMinimizeMaxCoreSize = 1000;
 constexpr std::int64_t kExhaustConflicts = 1000;  // per check while exhausting a core [5]
+// A check that keeps its literal ends in a model, and on a formula of millions of clauses finding one means
+// deciding most of its variables: hundreds of milliseconds per check, for nothing learnt. Refutations
+// within the conflict budget need far fewer decisions, so a decision budget cuts only the useless checks.
+constexpr std::int64_t kCheckDecisions = 10 * kMinimizeConflicts;
 
 }  // namespace
 
@@ -57,7 +61,7 @@ void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
     for (int other : core)
       if (other != lit) without.push_back(other);
     if (without.size() == core.size()) continue;  // already dropped with an earlier core
-    switch (oracle_.solve(without, kMinimizeConflicts)) {
+    switch (oracle_.solve(without, kMinimizeConflicts, kCheckDecisions)) {
       case SatResult::unsatisfiable: {
         std::vector<int> smaller = oracle_.core(without);
         if (smaller.empty()) break;
@@ -97,7 +101,8 @@ int CoreGuidedSearch::exhaust_core(Totalizer& totalizer, Cost weight) {
   while (forced < totalizer.size() && !context_.stopping()) {
     totalizer.extend(oracle_, forced + 1);
     const int at_most_forced = -totalizer.at_least(forced + 1);
-    const SatResult result = oracle_.solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts);
+    const SatResult result =
+        oracle_.solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts, kCheckDecisions);
     if (result == SatResult::satisfiable) record_model();
     if (result != SatResult::unsatisfiable) break;
     ++forced;

@@ -138,7 +138,13 @@ void CoreGuidedSearch::note_unit_weight() {
 }
 
 void CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
-  if (wght_.add(lit, weight)) objective_.push_back(lit);
+  if (wght_.add(lit, weight)) {
+    objective_.push_back(lit);
+    // The literals below the level are free, but a model that keeps them true is cheaper: on instances
+    // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
+    oracle_.keep_preferring(lit);
+  }
+  heaviest_ = std::max(heaviest_, wght_.at(lit));
 }
 
 }  // namespace molvane

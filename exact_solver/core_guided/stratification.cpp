@@ -61,10 +61,16 @@ Cost CoreGuidedSearch::next_level_below(Cost level) const {
   return 0;
 }
 
-// The assumed literals have a model: goes to the next level. Returns false when there is none, i.e. every
-// objective literal was assumed.
-bool CoreGuidedSearch::finish_level() {
-  const Cost next = next_level_below(level_);
+// The assumed literals have a model, which falsifies no objective literal heavier than `falsified`: goes
+// to the next level. Returns false when there is none, i.e. every objective literal was assumed or the
+// model satisfies them all. Levels whose literals the model satisfies are passed over: their solve would
+// only find a model again (on millions of clauses, a second or more each).
+bool CoreGuidedSearch::finish_level(Cost falsified) {
+  Cost next = next_level_below(level_);
+  while (next != 0 && next > falsified) {
+    next = next_level_below(next);
+    ++statistics_.levels_passed;
+  }
   if (next == 0) return false;
   level_ = next;
   ++statistics_.levels;
@@ -76,6 +82,9 @@ bool CoreGuidedSearch::finish_level() {
 void CoreGuidedSearch::harden() {
   if (!context_.incumbent.has_model() || cost_ >= context_.incumbent.cost()) return;
   const Cost gap = context_.incumbent.cost() - cost_;
+  // Nothing weighs that much: a pass over millions of literals after every core is saved.
+  if (heaviest_ < gap) return;
+  heaviest_ = 0;
   std::vector<int> kept;
   for (int lit : objective_) {
     Cost& weight = wght_[lit];
@@ -85,10 +94,12 @@ void CoreGuidedSearch::harden() {
       conditional_ = true;
       weight = 0;
     }
-    if (weight > 0)
+    if (weight > 0) {
       kept.push_back(lit);
-    else
+      heaviest_ = std::max(heaviest_, weight);
+    } else {
       wght_.erase(lit);
+    }
   }
   objective_ = std::move(kept);
 }
