@@ -34,16 +34,17 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
   const Instance& instance = context.instance;
   context.raise_lower_bound(empty_soft_clause_weight(instance));
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
-  GreedyStart greedy;
-  if (!context.incumbent.has_model()) {
-    greedy = greedy_start(instance, [&] { return context.stopping(); });
-    if (context.stopping()) return EngineResult::interrupted;
-    if (greedy.values) {
-      context.incumbent.offer(*greedy.values);
-      context.raise_lower_bound(greedy.lower_bound);
-    }
-    if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
+  // A checked model satisfies the hard clauses: the check below has nothing left to prove, and the engine
+  // finds cheaper models itself.
+  if (context.incumbent.has_model()) return std::nullopt;
+  const GreedyStart greedy = greedy_start(instance, [&] { return context.stopping(); });
+  if (context.stopping()) return EngineResult::interrupted;
+  if (greedy.values) {
+    context.incumbent.offer(*greedy.values);
+    context.raise_lower_bound(greedy.lower_bound);
   }
+  if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
+  if (context.incumbent.has_model()) return std::nullopt;
 
   auto oracle = std::make_shared<SatOracle>(context.stop_requested, instance.num_vars);
   // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes.
@@ -52,11 +53,9 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
     if (i % kClausesBetweenLooks == 0 && context.stopping()) return EngineResult::interrupted;
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
   }
-  // The incumbent's values first, else the greedy pass's, else those that satisfy the soft unit clauses: a
-  // model of the hard clauses as cheap as it comes for free.
-  if (context.incumbent.has_model())
-    oracle->prefer(context.incumbent.model());
-  else if (greedy.values)
+  // The greedy pass's values (which falsify some hard clause), else those that satisfy the soft unit
+  // clauses: a model of the hard clauses as cheap as it comes for free.
+  if (greedy.values)
     oracle->prefer(*greedy.values);
   else
     oracle->prefer_literals(soft_unit_literals(instance));
