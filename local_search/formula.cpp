@@ -57,14 +57,12 @@ void compact_clauses(Formula& f, const std::vector<std::size_t> begin,
 // Occurrence lists, in clause order for each variable, built in two passes that stay within the caches:
 // a direct counting sort would update a random variable's counter and write to a random place for every
 // literal, which on millions of clauses costs more than reading them. The occurrences first go, in clause
-// order, to buckets of a few thousand variables each, through one write stream per bucket; then each
-// bucket, small enough to stay in the cache, is sorted into its own stretch of the lists.
-struct Placed {
-  std::uint32_t var;
-  Occurrence occ;
-};
-
+// order, to buckets of a few thousand variables each, through one write stream per bucket: straight into
+// the bucket's stretch of the lists, with the variable's place within its bucket in a side array. Then
+// each bucket, small enough to stay in the cache, is sorted by that place within its own stretch.
 constexpr int kBucketShift = 12;  // 4096 variables per bucket
+using PlaceInBucket = std::uint16_t;
+static_assert(kBucketShift <= 16, "a variable's place in its bucket must fit a PlaceInBucket");
 
 void build_occurrences(Formula& f) {
   const auto* const lits = reinterpret_cast<const Lit*>(f.lit_store.data());
@@ -74,30 +72,35 @@ void build_occurrences(Formula& f) {
   for (std::size_t i = 0; i < num_lits; ++i) ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
   for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
 
-  std::vector<Placed> placed(num_lits);
+  constexpr std::uint32_t kPlaceMask = (1u << kBucketShift) - 1;
+  f.occs.resize(num_lits);
+  std::vector<PlaceInBucket> place(num_lits);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     for (Lit lit : f.clause(c)) {
-      placed[next[var_of(lit) >> kBucketShift]++] = Placed{var_of(lit), 2 * c + (is_negated(lit) ? 0 : 1)};
+      const std::size_t at = next[var_of(lit) >> kBucketShift]++;
+      f.occs[at] = 2 * c + (is_negated(lit) ? 0 : 1);
+      place[at] = static_cast<PlaceInBucket>(var_of(lit) & kPlaceMask);
     }
   }
 
-  f.occ_begin.assign(std::size_t{f.num_vars} + 2, num_lits);
-  f.occs.resize(num_lits);
-  std::vector<std::size_t> cursor(std::size_t{1} << kBucketShift);
+  f.occ_begin.assign(std::size_t{f.num_vars} + 2, static_cast<std::uint32_t>(num_lits));
+  std::vector<std::uint32_t> cursor(std::size_t{1} << kBucketShift);
+  std::vector<Occurrence> bucket;
   for (std::size_t b = 0; b < num_buckets; ++b) {
     const std::size_t first_var = b << kBucketShift;
     const std::size_t vars = std::min(cursor.size(), std::size_t{f.num_vars} + 1 - first_var);
+    const std::size_t begin = bucket_begin[b], size = bucket_begin[b + 1] - begin;
     std::fill(cursor.begin(), cursor.end(), 0);
-    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) ++cursor[placed[i].var - first_var];
-    std::size_t position = bucket_begin[b];
+    for (std::size_t i = begin; i < begin + size; ++i) ++cursor[place[i]];
+    auto position = static_cast<std::uint32_t>(begin);
     for (std::size_t v = 0; v < vars; ++v) {
       f.occ_begin[first_var + v] = position;
       position += std::exchange(cursor[v], position);
     }
-    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) {
-      f.occs[cursor[placed[i].var - first_var]++] = placed[i].occ;
-    }
+    bucket.assign(f.occs.begin() + static_cast<std::ptrdiff_t>(begin),
+                  f.occs.begin() + static_cast<std::ptrdiff_t>(begin + size));
+    for (std::size_t i = 0; i < size; ++i) f.occs[cursor[place[begin + i]]++] = bucket[i];
   }
 }
 

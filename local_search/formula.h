@@ -32,7 +32,9 @@ struct Formula {
   std::vector<int> lit_store;
   std::vector<std::uint32_t> clause_begin{0};
   std::vector<maxsat::Weight> weights;  // original weights; maxsat::kHardWeight for hard clauses
-  std::vector<std::size_t> occ_begin;   // occurrences of var v: occs[occ_begin[v] .. occ_begin[v+1])
+  // Occurrences of var v: occs[occ_begin[v] .. occ_begin[v+1]). 32 bits (there are fewer than 2^32
+  // literals) keep the offsets of a few million variables within the caches.
+  std::vector<std::uint32_t> occ_begin;
   std::vector<Occurrence> occs;
 
   std::size_t num_soft = 0;
