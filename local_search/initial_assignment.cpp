@@ -1,6 +1,7 @@
 #include "initial_assignment.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <span>
 #include <utility>
@@ -160,10 +161,11 @@ class Decimation {
     return best;
   }
 
-  // Samples are drawn kAhead picks early. Their list entries are fetched then, and half-way the clause
-  // and the variable's occurrences of the heaviest, so that a pick waits for no miss of its own: picks
-  // follow one another, and their misses would otherwise add up. An index that the shrinking list has
-  // left behind is drawn again.
+  // Samples are drawn kAhead picks early, and what a pick will touch is fetched in stages on the way, so
+  // that a pick waits for no miss of its own: picks follow one another, and their misses would otherwise
+  // add up. The list entries are fetched when drawn; half-way the heaviest is chosen and its clause and
+  // the variable's offset fetched; two picks ahead the variable's occurrences, one pick ahead the
+  // clauses they name. An index that the shrinking list has left behind is drawn again.
   std::span<const std::uint32_t> next_sample(std::uint32_t size) {
     if (!ahead_drawn_) {
       for (std::uint32_t& index : ahead_) index = rng_.below(size);
@@ -178,9 +180,21 @@ class Decimation {
     const std::size_t half_way_slot = (ahead_next_ + kAhead / 2) % kAhead;
     const std::uint32_t half_way =
         heaviest_of(std::span(ahead_).subspan(half_way_slot * sample_size_, sample_size_), size);
+    ahead_var_[half_way_slot] = 0;
     if (half_way < size) {
+      const std::uint32_t var = var_of(soft_units_[half_way].lit);
+      ahead_var_[half_way_slot] = var;
       __builtin_prefetch(&clauses_[soft_units_[half_way].clause]);
-      __builtin_prefetch(&f_.occ_begin[var_of(soft_units_[half_way].lit)]);
+      __builtin_prefetch(&f_.occ_begin[var]);
+    }
+    if (const std::uint32_t var = ahead_var_[(ahead_next_ + 2) % kAhead]; var != 0) {
+      __builtin_prefetch(&f_.occs[f_.occ_begin[var]]);
+    }
+    if (const std::uint32_t var = ahead_var_[(ahead_next_ + 1) % kAhead]; var != 0) {
+      const auto occurrences = f_.occurrences(var);
+      for (Occurrence occ : occurrences.first(std::min(occurrences.size(), kClausesFetchedAhead))) {
+        __builtin_prefetch(&clauses_[occ >> 1]);
+      }
     }
     ahead_next_ = (ahead_next_ + 1) % kAhead;
     return sample_;
@@ -221,9 +235,12 @@ class Decimation {
   std::vector<std::uint32_t> hard_units_;
   std::vector<SoftUnit> soft_units_;
   static constexpr std::size_t kAhead = 8;
+  // Enough for the clauses of a typical variable; a pick that turns out stale must not cost a long list.
+  static constexpr std::size_t kClausesFetchedAhead = 32;
   std::size_t sample_size_;           // soft units sampled per pick: one when all weigh the same
   std::vector<std::uint32_t> ahead_;  // the samples of the next kAhead picks, slot after slot
   std::vector<std::uint32_t> sample_;
+  std::array<std::uint32_t, kAhead> ahead_var_{};  // per slot: the variable of its heaviest unit, 0 if none
   std::size_t ahead_next_ = 0;
   bool ahead_drawn_ = false;
 };
