@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "maxsat_core/huge_pages.h"
+
 namespace truvik {
 namespace {
 
@@ -73,8 +75,11 @@ void build_occurrences(Formula& f) {
   for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
 
   constexpr std::uint32_t kPlaceMask = (1u << kBucketShift) - 1;
+  maxsat::reserve_with_huge_pages(f.occs, num_lits);
   f.occs.resize(num_lits);
-  std::vector<PlaceInBucket> place(num_lits);
+  std::vector<PlaceInBucket> place;
+  maxsat::reserve_with_huge_pages(place, num_lits);
+  place.resize(num_lits);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     for (Lit lit : f.clause(c)) {

@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include "maxsat_core/huge_pages.h"
+
 namespace truvik {
 namespace {
 
@@ -61,8 +63,10 @@ class Decimation {
         hurry_(hurry),
         samples_(samples == 0 ? 1 : samples),
         value_(f.num_vars + 1, kUnassigned),
-        clauses_(f.num_clauses()),
         cost_(f.constant_cost) {
+    // Read at random throughout: 2 MB pages spare most address-translation misses.
+    maxsat::reserve_with_huge_pages(clauses_, f.num_clauses());
+    clauses_.resize(f.num_clauses());
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
       const bool hard = f.is_hard(c);
       if (!hard) {
