@@ -49,12 +49,6 @@ class ClauseState {
   Lit open_xor_ = 0;
 };
 
-struct SoftUnit {
-  maxsat::Weight weight;
-  std::uint32_t clause;
-  Lit lit;  // its open literal when it became unit
-};
-
 class Decimation {
  public:
   Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry)
@@ -76,7 +70,9 @@ class Decimation {
       clauses_[c] = ClauseState(f.clause(c), hard);
       if (clauses_[c].unit()) note_unit(c);
     }
-    sample_size_ = heaviest_soft_ == lightest_soft_ ? 1 : samples_;
+    weighted_ = heaviest_soft_ != lightest_soft_;
+    if (!weighted_) std::vector<maxsat::Weight>().swap(soft_unit_weights_);
+    sample_size_ = weighted_ ? samples_ : 1;
     ahead_.resize(kAhead * sample_size_);
     sample_.resize(sample_size_);
   }
@@ -114,7 +110,8 @@ class Decimation {
     if (clauses_[c].hard()) {
       hard_units_.push_back(c);
     } else {
-      soft_units_.push_back(SoftUnit{f_.weights[c], c, clauses_[c].open_literal()});
+      soft_unit_lits_.push_back(clauses_[c].open_literal());
+      if (weighted_) soft_unit_weights_.push_back(f_.weights[c]);
     }
   }
 
@@ -139,36 +136,47 @@ class Decimation {
   }
 
   // The heaviest of a few sampled soft units (the first sampled among equals). Only the chosen one is
-  // looked up: when it is no longer unit it is dropped and a new sample drawn, so stale entries cost
-  // nothing until they are picked.
+  // looked at: when it is no longer unit it is dropped and a new sample drawn, so stale entries cost
+  // nothing until they are picked. A unit clause changes only when its open literal gets a value, so the
+  // variable's value tells whether it still is unit, without a look at the clause.
   bool assign_soft_unit() {
-    while (!soft_units_.empty()) {
-      const auto size = static_cast<std::uint32_t>(soft_units_.size());
+    while (!soft_unit_lits_.empty()) {
+      const auto size = static_cast<std::uint32_t>(soft_unit_lits_.size());
       const std::uint32_t best = heaviest_of(next_sample(size), size);
-      const std::uint32_t c = soft_units_[best].clause;
-      soft_units_[best] = soft_units_.back();
-      soft_units_.pop_back();
-      if (clauses_[c].unit()) {
-        satisfy_unit(c);
+      const Lit lit = soft_unit_lits_[best];
+      drop_soft_unit(best);
+      if (value_[var_of(lit)] == kUnassigned) {
+        assign(var_of(lit), !is_negated(lit));
         return true;
       }
     }
     return false;
   }
 
+  void drop_soft_unit(std::uint32_t index) {
+    soft_unit_lits_[index] = soft_unit_lits_.back();
+    soft_unit_lits_.pop_back();
+    if (weighted_) {
+      soft_unit_weights_[index] = soft_unit_weights_.back();
+      soft_unit_weights_.pop_back();
+    }
+  }
+
   // The first index below `size` that holds the heaviest unit; `size` when there is none.
   std::uint32_t heaviest_of(std::span<const std::uint32_t> sample, std::uint32_t size) const {
     std::uint32_t best = size;
     for (std::uint32_t i : sample) {
-      if (i < size && (best == size || soft_units_[i].weight > soft_units_[best].weight)) best = i;
+      if (i < size && (best == size || (weighted_ && soft_unit_weights_[i] > soft_unit_weights_[best]))) {
+        best = i;
+      }
     }
     return best;
   }
 
   // Samples are drawn kAhead picks early, and what a pick will touch is fetched in stages on the way, so
   // that a pick waits for no miss of its own: picks follow one another, and their misses would otherwise
-  // add up. The list entries are fetched when drawn; half-way the heaviest is chosen and its clause and
-  // the variable's offset fetched; two picks ahead the variable's occurrences, one pick ahead the
+  // add up. The list entries are fetched when drawn; half-way the heaviest is chosen and its variable's
+  // value and offset fetched; two picks ahead the variable's occurrences, one pick ahead the
   // clauses they name. An index that the shrinking list has left behind is drawn again.
   std::span<const std::uint32_t> next_sample(std::uint32_t size) {
     if (!ahead_drawn_) {
@@ -179,16 +187,17 @@ class Decimation {
     for (std::size_t i = 0; i < sample_size_; ++i) {
       sample_[i] = slot[i] < size ? slot[i] : rng_.below(size);
       slot[i] = rng_.below(size);
-      __builtin_prefetch(&soft_units_[slot[i]]);
+      __builtin_prefetch(&soft_unit_lits_[slot[i]]);
+      if (weighted_) __builtin_prefetch(&soft_unit_weights_[slot[i]]);
     }
     const std::size_t half_way_slot = (ahead_next_ + kAhead / 2) % kAhead;
     const std::uint32_t half_way =
         heaviest_of(std::span(ahead_).subspan(half_way_slot * sample_size_, sample_size_), size);
     ahead_var_[half_way_slot] = 0;
     if (half_way < size) {
-      const std::uint32_t var = var_of(soft_units_[half_way].lit);
+      const std::uint32_t var = var_of(soft_unit_lits_[half_way]);
       ahead_var_[half_way_slot] = var;
-      __builtin_prefetch(&clauses_[soft_units_[half_way].clause]);
+      __builtin_prefetch(&value_[var]);
       __builtin_prefetch(&f_.occ_begin[var]);
     }
     if (const std::uint32_t var = ahead_var_[(ahead_next_ + 2) % kAhead]; var != 0) {
@@ -237,7 +246,11 @@ class Decimation {
   std::size_t falsified_hard_ = 0;
   maxsat::Cost cost_;
   std::vector<std::uint32_t> hard_units_;
-  std::vector<SoftUnit> soft_units_;
+  // Soft unit clauses by their open literal, and by their weight in a list of its own when the soft
+  // weights differ (the first clauses are noted before that is known).
+  std::vector<Lit> soft_unit_lits_;
+  std::vector<maxsat::Weight> soft_unit_weights_;
+  bool weighted_ = true;
   static constexpr std::size_t kAhead = 8;
   // Enough for the clauses of a typical variable; a pick that turns out stale must not cost a long list.
   static constexpr std::size_t kClausesFetchedAhead = 32;
