@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -109,31 +110,46 @@ void build_occurrences(Formula& f) {
   }
 }
 
-void compute_lower_bound(Formula& f) {
-  std::vector<maxsat::Cost> soft_pos(f.num_vars + 1, 0), soft_neg(f.num_vars + 1, 0);
-  std::vector<std::uint8_t> hard_pos(f.num_vars + 1, 0), hard_neg(f.num_vars + 1, 0);
+// The lower bound from the unit clauses, with the soft weights of each literal's unit clauses summed in
+// Sum. Returns nothing when a sum does not fit. Sums sit per literal (2v and 2v+1 side by side), the hard
+// units' polarities per variable (bit 1 positive, bit 2 negative).
+template <class Sum>
+std::optional<maxsat::Cost> unit_lower_bound(const Formula& f) {
+  std::vector<Sum> soft(2 * (std::size_t{f.num_vars} + 1), 0);
+  std::vector<std::uint8_t> hard(std::size_t{f.num_vars} + 1, 0);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-    auto clause = f.clause(c);
-    if (clause.size() != 1) continue;
-    const std::uint32_t v = var_of(clause[0]);
-    const bool neg = is_negated(clause[0]);
+    if (f.clause_begin[c + 1] - f.clause_begin[c] != 1) continue;
+    const Lit lit = f.clause(c)[0];
     if (f.is_hard(c)) {
-      (neg ? hard_neg : hard_pos)[v] = 1;
-    } else {
-      (neg ? soft_neg : soft_pos)[v] += f.weights[c];
+      hard[var_of(lit)] |= is_negated(lit) ? 2 : 1;
+    } else if (__builtin_add_overflow(soft[lit], static_cast<Sum>(f.weights[c]), &soft[lit])) {
+      return std::nullopt;
     }
   }
-  f.lower_bound = f.constant_cost;
+  maxsat::Cost bound = f.constant_cost;
   for (std::uint32_t v = 1; v <= f.num_vars; ++v) {
-    if (hard_pos[v] && hard_neg[v]) continue;  // infeasible anyway
-    if (hard_pos[v]) {
-      f.lower_bound += soft_neg[v];
-    } else if (hard_neg[v]) {
-      f.lower_bound += soft_pos[v];
-    } else {
-      f.lower_bound += std::min(soft_pos[v], soft_neg[v]);
+    const maxsat::Cost pos = soft[2 * v], neg = soft[2 * v + 1];
+    switch (hard[v]) {
+      case 0:
+        bound += std::min(pos, neg);
+        break;
+      case 1:  // forced true
+        bound += neg;
+        break;
+      case 2:  // forced false
+        bound += pos;
+        break;
+      default:  // forced both ways: infeasible anyway
+        break;
     }
   }
+  return bound;
+}
+
+// 64-bit sums, half the memory of exact ones, hold on all but instances of extreme weights.
+void compute_lower_bound(Formula& f) {
+  const std::optional<maxsat::Cost> bound = unit_lower_bound<std::uint64_t>(f);
+  f.lower_bound = bound ? *bound : *unit_lower_bound<maxsat::Cost>(f);
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ void PrintTo(const LowerBoundCase& c, std::ostream* os) {
   *os << ::testing::PrintToString(std::string(c.text));
 }
 
+constexpr const char* kHeavyUnits =
+    "9223372036854775807 1 0\n9223372036854775807 1 0\n9223372036854775807 1 0\n"
+    "9223372036854775807 -1 0\n9223372036854775807 -1 0\n";
+constexpr const char* kHeavyUnitsForcedFalse =
+    "h -1 0\n9223372036854775807 1 0\n9223372036854775807 1 0\n9223372036854775807 1 0\n";
+
 class FormulaLowerBound : public ::testing::TestWithParam<LowerBoundCase> {};
 
 TEST_P(FormulaLowerBound, CountsEmptyAndOpposedUnitSoftClauses) {
@@ -48,16 +54,19 @@ TEST_P(FormulaLowerBound, CountsEmptyAndOpposedUnitSoftClauses) {
   EXPECT_EQ(f.has_empty_hard, c.has_empty_hard);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormulaLowerBound,
-                         ::testing::Values(LowerBoundCase{"1 1 2 0\n", 0, 0, false},
-                                           LowerBoundCase{"5 0\n7 0\n1 1 0\n", 12, 12, false},
-                                           LowerBoundCase{"3 1 0\n5 -1 0\n2 -1 0\n4 2 0\n", 0, 3, false},
-                                           LowerBoundCase{"h 1 0\n3 -1 0\n1 1 0\n", 0, 3, false},
-                                           LowerBoundCase{"h 0\n2 1 0\n", 0, 0, true},
-                                           // Weights near 2^63 add up past 64 bits without wrapping.
-                                           LowerBoundCase{"9223372036854775807 0\n9223372036854775807 0\n",
-                                                          2 * maxsat::Cost{INT64_MAX},
-                                                          2 * maxsat::Cost{INT64_MAX}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormulaLowerBound,
+    ::testing::Values(LowerBoundCase{"1 1 2 0\n", 0, 0, false},
+                      LowerBoundCase{"5 0\n7 0\n1 1 0\n", 12, 12, false},
+                      LowerBoundCase{"3 1 0\n5 -1 0\n2 -1 0\n4 2 0\n", 0, 3, false},
+                      LowerBoundCase{"h 1 0\n3 -1 0\n1 1 0\n", 0, 3, false},
+                      LowerBoundCase{"h 0\n2 1 0\n", 0, 0, true},
+                      // Weights near 2^63 add up past 64 bits without wrapping.
+                      LowerBoundCase{"9223372036854775807 0\n9223372036854775807 0\n",
+                                     2 * maxsat::Cost{INT64_MAX}, 2 * maxsat::Cost{INT64_MAX}, false},
+                      // Unit weights of one literal summing past 64 bits.
+                      LowerBoundCase{kHeavyUnits, 0, 2 * maxsat::Cost{INT64_MAX}, false},
+                      LowerBoundCase{kHeavyUnitsForcedFalse, 0, 3 * maxsat::Cost{INT64_MAX}, false}));
 
 TEST(Formula, TakingTheClausesLeavesWhatAnAnswerNeeds) {
   maxsat::Instance instance = maxsat::parse_instance("h 5 -9 0\n3 9 0\n", "test");
