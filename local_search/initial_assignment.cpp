@@ -60,14 +60,13 @@ class Decimation {
         cost_(f.constant_cost) {
     // Read at random throughout: 2 MB pages spare most address-translation misses.
     maxsat::reserve_with_huge_pages(clauses_, f.num_clauses());
-    clauses_.resize(f.num_clauses());
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
       const bool hard = f.is_hard(c);
       if (!hard) {
         heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
         lightest_soft_ = std::min(lightest_soft_, f.weights[c]);
       }
-      clauses_[c] = ClauseState(f.clause(c), hard);
+      clauses_.emplace_back(f.clause(c), hard);
       if (clauses_[c].unit()) note_unit(c);
     }
     weighted_ = heaviest_soft_ != lightest_soft_;
