@@ -67,7 +67,7 @@ class Decimation {
         lightest_soft_ = std::min(lightest_soft_, f.weights[c]);
       }
       clauses_.emplace_back(f.clause(c), hard);
-      if (clauses_[c].unit()) note_unit(c);
+      if (clauses_[c].unit()) note_unit(c, false);
     }
     weighted_ = heaviest_soft_ != lightest_soft_;
     if (!weighted_) std::vector<maxsat::Weight>().swap(soft_unit_weights_);
@@ -105,9 +105,12 @@ class Decimation {
       if (value_[var] == kUnassigned) assign(var, rng_.coin());
   }
 
-  void note_unit(std::uint32_t c) {
+  // During the pass a new hard unit is satisfied soon, and the units one after the other: its variable's
+  // occurrences are fetched at once.
+  void note_unit(std::uint32_t c, bool during_pass) {
     if (clauses_[c].hard()) {
       hard_units_.push_back(c);
+      if (during_pass) __builtin_prefetch(&f_.occs[f_.occ_begin[var_of(clauses_[c].open_literal())]]);
     } else {
       soft_unit_lits_.push_back(clauses_[c].open_literal());
       if (weighted_) soft_unit_weights_.push_back(f_.weights[c]);
@@ -227,7 +230,7 @@ class Decimation {
       const std::uint32_t c = occ >> 1;
       const std::uint32_t open = clauses_[c].take_literal(false_lit, (occ & 1) == satisfying_polarity);
       if (open == 1) {
-        note_unit(c);
+        note_unit(c, true);
       } else if (open == 0) {
         note_falsified(c);
       }
