@@ -27,7 +27,7 @@ void check_fits(const maxsat::Instance& instance) {
 
 // Rewrites each clause in place, front to back: a clause never moves to the right, so the clauses still to
 // be read are intact. Kept clauses get their end in clause_begin and their weight moved down.
-void compact_clauses(Formula& f, const std::vector<std::size_t> begin,
+void compact_clauses(Formula& f, const std::vector<std::size_t>& begin,
                      const std::function<bool()>& should_stop) {
   constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   Lit* const lits = reinterpret_cast<Lit*>(f.lit_store.data());
@@ -67,6 +67,30 @@ constexpr int kBucketShift = 12;  // 4096 variables per bucket
 using PlaceInBucket = std::uint16_t;
 static_assert(kBucketShift <= 16, "a variable's place in its bucket must fit a PlaceInBucket");
 
+// The side array, four places to a word, in the formula's spare memory (grown when it is too small).
+class Places {
+ public:
+  Places(std::vector<std::size_t>& words, std::size_t count) : words_(words) {
+    const std::size_t needed = (count + kPerWord - 1) / kPerWord;
+    if (words_.capacity() < needed) {
+      words_ = {};
+      maxsat::reserve_with_huge_pages(words_, needed);
+    }
+    words_.assign(needed, 0);
+  }
+  void set(std::size_t i, PlaceInBucket place) {
+    words_[i / kPerWord] |= std::size_t{place} << (kBits * (i % kPerWord));
+  }
+  PlaceInBucket operator[](std::size_t i) const {
+    return static_cast<PlaceInBucket>(words_[i / kPerWord] >> (kBits * (i % kPerWord)));
+  }
+
+ private:
+  static constexpr std::size_t kBits = 8 * sizeof(PlaceInBucket);
+  static constexpr std::size_t kPerWord = sizeof(std::size_t) / sizeof(PlaceInBucket);
+  std::vector<std::size_t>& words_;
+};
+
 void build_occurrences(Formula& f) {
   const auto* const lits = reinterpret_cast<const Lit*>(f.lit_store.data());
   const std::size_t num_lits = f.lit_store.size();
@@ -78,15 +102,13 @@ void build_occurrences(Formula& f) {
   constexpr std::uint32_t kPlaceMask = (1u << kBucketShift) - 1;
   maxsat::reserve_with_huge_pages(f.occs, num_lits);
   f.occs.resize(num_lits);
-  std::vector<PlaceInBucket> place;
-  maxsat::reserve_with_huge_pages(place, num_lits);
-  place.resize(num_lits);
+  Places place(f.spare, num_lits);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     for (Lit lit : f.clause(c)) {
       const std::size_t at = next[var_of(lit) >> kBucketShift]++;
       f.occs[at] = 2 * c + (is_negated(lit) ? 0 : 1);
-      place[at] = static_cast<PlaceInBucket>(var_of(lit) & kPlaceMask);
+      place.set(at, static_cast<PlaceInBucket>(var_of(lit) & kPlaceMask));
     }
   }
 
@@ -108,6 +130,7 @@ void build_occurrences(Formula& f) {
                   f.occs.begin() + static_cast<std::ptrdiff_t>(begin + size));
     for (std::size_t i = 0; i < size; ++i) f.occs[cursor[place[begin + i]]++] = bucket[i];
   }
+  f.spare.clear();
 }
 
 // The lower bound from the unit clauses, with the soft weights of each literal's unit clauses summed in
@@ -162,8 +185,11 @@ Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& sh
   f.weights = std::move(instance.weights);
   instance.literals.clear();
   instance.weights.clear();
-  // Taken by value: the instance's clause offsets are freed as soon as the clauses are in place.
-  compact_clauses(f, std::exchange(instance.clause_begin, {0}), should_stop);
+  // The instance's clause offsets, once the clauses are in place, serve as scratch memory and then as
+  // the formula's spare.
+  f.spare = std::exchange(instance.clause_begin, {0});
+  compact_clauses(f, f.spare, should_stop);
+  f.spare.clear();
   build_occurrences(f);
   compute_lower_bound(f);
   return f;

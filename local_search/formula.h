@@ -37,6 +37,11 @@ struct Formula {
   std::vector<std::uint32_t> occ_begin;
   std::vector<Occurrence> occs;
 
+  // Memory the build no longer needs (the instance's clause offsets, emptied, their capacity kept): the
+  // initial assignment takes it over for its clause states rather than ask for fresh pages, which the
+  // system must clear first.
+  std::vector<std::size_t> spare;
+
   std::size_t num_soft = 0;
   maxsat::Cost constant_cost = 0;  // weight of empty soft clauses: falsified by every assignment
   bool has_empty_hard = false;     // no assignment satisfies the hard clauses

@@ -13,16 +13,22 @@ namespace {
 
 constexpr std::uint8_t kUnassigned = 2;
 
-// What the pass keeps per clause, in one place so that a visit costs one cache miss: how many literals are
-// unassigned (or that the clause is satisfied), whether it is hard, and the XOR of its unassigned literals,
-// which is the open literal itself once the clause is unit.
+// What the pass keeps per clause, packed in one word so that a visit costs one cache miss: how many
+// literals are unassigned (or that the clause is satisfied), whether it is hard, and the XOR of its
+// unassigned literals, which is the open literal itself once the clause is unit.
+using ClauseWord = std::size_t;
+static_assert(sizeof(ClauseWord) >= 2 * sizeof(std::uint32_t), "a clause word holds two 32-bit halves");
+
 class ClauseState {
  public:
-  ClauseState() = default;
   ClauseState(std::span<const Lit> clause, bool hard)
       : open_(static_cast<std::uint32_t>(clause.size()) | (hard ? kHardBit : 0)) {
     for (Lit lit : clause) open_xor_ ^= lit;
   }
+  explicit ClauseState(ClauseWord word)
+      : open_(static_cast<std::uint32_t>(word)), open_xor_(static_cast<Lit>(word >> 32)) {}
+  ClauseWord word() const { return ClauseWord{open_xor_} << 32 | open_; }
+
   bool unit() const { return (open_ & kCountMask) == 1; }
   bool hard() const { return (open_ & kHardBit) != 0; }
   Lit open_literal() const { return open_xor_; }
@@ -51,13 +57,16 @@ class ClauseState {
 
 class Decimation {
  public:
-  Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry)
+  Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry,
+             std::vector<ClauseWord> storage)
       : f_(f),
         rng_(rng),
         hurry_(hurry),
         samples_(samples == 0 ? 1 : samples),
         value_(f.num_vars + 1, kUnassigned),
+        clauses_(std::move(storage)),
         cost_(f.constant_cost) {
+    clauses_.clear();
     // Read at random throughout: 2 MB pages spare most address-translation misses.
     maxsat::reserve_with_huge_pages(clauses_, f.num_clauses());
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
@@ -66,8 +75,8 @@ class Decimation {
         heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
         lightest_soft_ = std::min(lightest_soft_, f.weights[c]);
       }
-      clauses_.emplace_back(f.clause(c), hard);
-      if (clauses_[c].unit()) note_unit(c, false);
+      clauses_.push_back(ClauseState(f.clause(c), hard).word());
+      if (state(c).unit()) note_unit(c, false);
     }
     weighted_ = heaviest_soft_ != lightest_soft_;
     if (!weighted_) std::vector<maxsat::Weight>().swap(soft_unit_weights_);
@@ -108,17 +117,17 @@ class Decimation {
   // During the pass a new hard unit is satisfied soon, and the units one after the other: its variable's
   // occurrences are fetched at once.
   void note_unit(std::uint32_t c, bool during_pass) {
-    if (clauses_[c].hard()) {
+    if (state(c).hard()) {
       hard_units_.push_back(c);
-      if (during_pass) __builtin_prefetch(&f_.occs[f_.occ_begin[var_of(clauses_[c].open_literal())]]);
+      if (during_pass) __builtin_prefetch(&f_.occs[f_.occ_begin[var_of(state(c).open_literal())]]);
     } else {
-      soft_unit_lits_.push_back(clauses_[c].open_literal());
+      soft_unit_lits_.push_back(state(c).open_literal());
       if (weighted_) soft_unit_weights_.push_back(f_.weights[c]);
     }
   }
 
   void note_falsified(std::uint32_t c) {
-    if (clauses_[c].hard()) {
+    if (state(c).hard()) {
       ++falsified_hard_;
     } else {
       cost_ += f_.weights[c];
@@ -129,7 +138,7 @@ class Decimation {
     while (!hard_units_.empty()) {
       const std::uint32_t c = hard_units_.back();
       hard_units_.pop_back();
-      if (clauses_[c].unit()) {
+      if (state(c).unit()) {
         satisfy_unit(c);
         return true;
       }
@@ -216,7 +225,7 @@ class Decimation {
   }
 
   void satisfy_unit(std::uint32_t c) {
-    const Lit lit = clauses_[c].open_literal();
+    const Lit lit = state(c).open_literal();
     assign(var_of(lit), !is_negated(lit));
   }
 
@@ -228,7 +237,9 @@ class Decimation {
     const std::uint32_t satisfying_polarity = value ? 1 : 0;
     for (Occurrence occ : f_.occurrences(var)) {
       const std::uint32_t c = occ >> 1;
-      const std::uint32_t open = clauses_[c].take_literal(false_lit, (occ & 1) == satisfying_polarity);
+      ClauseState clause(clauses_[c]);
+      const std::uint32_t open = clause.take_literal(false_lit, (occ & 1) == satisfying_polarity);
+      clauses_[c] = clause.word();
       if (open == 1) {
         note_unit(c, true);
       } else if (open == 0) {
@@ -242,7 +253,9 @@ class Decimation {
   const std::function<bool()>& hurry_;
   const std::uint32_t samples_;
   std::vector<std::uint8_t> value_;
-  std::vector<ClauseState> clauses_;
+  ClauseState state(std::uint32_t c) const { return ClauseState(clauses_[c]); }
+
+  std::vector<ClauseWord> clauses_;
   maxsat::Weight heaviest_soft_ = 0;
   maxsat::Weight lightest_soft_ = maxsat::kMaxSoftWeight;
   std::size_t falsified_hard_ = 0;
@@ -267,8 +280,8 @@ class Decimation {
 }  // namespace
 
 StartingPoint initial_assignment(const Formula& formula, Rng& rng, std::uint32_t soft_unit_samples,
-                                 const std::function<bool()>& hurry) {
-  return Decimation(formula, rng, soft_unit_samples, hurry).run();
+                                 const std::function<bool()>& hurry, std::vector<std::size_t> storage) {
+  return Decimation(formula, rng, soft_unit_samples, hurry, std::move(storage)).run();
 }
 
 }  // namespace truvik

@@ -27,6 +27,24 @@ TEST(Formula, MergesDuplicateLiteralsAndDropsTautologies) {
   EXPECT_EQ(f.occurrences(3)[0], 2u * 1 + 0);
 }
 
+// Each variable's occurrences name exactly the clauses it is in, in clause order and with its sign: on
+// short clauses, and on long ones over variables spread across several buckets (their build needs more
+// scratch memory than the instance's clause offsets leave).
+TEST(Formula, OccurrencesListEveryClauseOfEachVariable) {
+  for (const auto& [vars, max_len] : {std::pair{30, 3}, std::pair{10000, 40}}) {
+    const Formula f = formula_of(testing::random_instance(7, vars, 3000, max_len, 3, 100));
+    std::vector<std::vector<Occurrence>> expected(f.num_vars + 1);
+    for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
+      for (Lit lit : f.clause(c)) expected[var_of(lit)].push_back(2 * c + (is_negated(lit) ? 0 : 1));
+    }
+    for (std::uint32_t v = 1; v <= f.num_vars; ++v) {
+      const auto occurrences = f.occurrences(v);
+      ASSERT_EQ(std::vector<Occurrence>(occurrences.begin(), occurrences.end()), expected[v])
+          << vars << " variables, variable " << v;
+    }
+  }
+}
+
 struct LowerBoundCase {
   const char* text;
   maxsat::Cost constant_cost;
