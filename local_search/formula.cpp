@@ -32,7 +32,7 @@ void compact_clauses(Formula& f, const std::vector<std::size_t>& begin,
   constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   Lit* const lits = reinterpret_cast<Lit*>(f.lit_store.data());
   const std::size_t num_clauses = begin.size() - 1;
-  f.clause_begin.reserve(num_clauses + 1);
+  maxsat::reserve_with_huge_pages(f.clause_begin, num_clauses + 1);
   std::size_t out = 0, kept = 0;
   for (std::size_t i = 0; i < num_clauses; ++i) {
     if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
@@ -112,6 +112,7 @@ void build_occurrences(Formula& f) {
     }
   }
 
+  maxsat::reserve_with_huge_pages(f.occ_begin, std::size_t{f.num_vars} + 2);
   f.occ_begin.assign(std::size_t{f.num_vars} + 2, static_cast<std::uint32_t>(num_lits));
   std::vector<std::uint32_t> cursor(std::size_t{1} << kBucketShift);
   std::vector<Occurrence> bucket;
@@ -134,11 +135,11 @@ void build_occurrences(Formula& f) {
 }
 
 // The lower bound from the unit clauses, with the soft weights of each literal's unit clauses summed in
-// Sum. Returns nothing when a sum does not fit. Sums sit per literal (2v and 2v+1 side by side), the hard
-// units' polarities per variable (bit 1 positive, bit 2 negative).
+// Sum. Returns nothing when a sum does not fit. Sums sit per literal (2v and 2v+1 side by side) in `soft`,
+// the hard units' polarities per variable (bit 1 positive, bit 2 negative).
 template <class Sum>
-std::optional<maxsat::Cost> unit_lower_bound(const Formula& f) {
-  std::vector<Sum> soft(2 * (std::size_t{f.num_vars} + 1), 0);
+std::optional<maxsat::Cost> unit_lower_bound(const Formula& f, std::vector<Sum>& soft) {
+  soft.assign(2 * (std::size_t{f.num_vars} + 1), 0);
   std::vector<std::uint8_t> hard(std::size_t{f.num_vars} + 1, 0);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     if (f.clause_begin[c + 1] - f.clause_begin[c] != 1) continue;
@@ -169,10 +170,17 @@ std::optional<maxsat::Cost> unit_lower_bound(const Formula& f) {
   return bound;
 }
 
-// 64-bit sums, half the memory of exact ones, hold on all but instances of extreme weights.
+// 64-bit sums, in the formula's spare memory, hold on all but instances of extreme weights.
 void compute_lower_bound(Formula& f) {
-  const std::optional<maxsat::Cost> bound = unit_lower_bound<std::uint64_t>(f);
-  f.lower_bound = bound ? *bound : *unit_lower_bound<maxsat::Cost>(f);
+  static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the spare memory holds 64-bit sums");
+  const std::optional<maxsat::Cost> bound = unit_lower_bound(f, f.spare);
+  f.spare.clear();
+  if (bound) {
+    f.lower_bound = *bound;
+  } else {
+    std::vector<maxsat::Cost> exact;
+    f.lower_bound = *unit_lower_bound(f, exact);
+  }
 }
 
 }  // namespace
