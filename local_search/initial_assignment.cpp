@@ -224,6 +224,8 @@ class Decimation {
     return sample_;
   }
 
+  ClauseState state(std::uint32_t c) const { return ClauseState(clauses_[c]); }
+
   void satisfy_unit(std::uint32_t c) {
     const Lit lit = state(c).open_literal();
     assign(var_of(lit), !is_negated(lit));
@@ -253,8 +255,6 @@ class Decimation {
   const std::function<bool()>& hurry_;
   const std::uint32_t samples_;
   std::vector<std::uint8_t> value_;
-  ClauseState state(std::uint32_t c) const { return ClauseState(clauses_[c]); }
-
   std::vector<ClauseWord> clauses_;
   maxsat::Weight heaviest_soft_ = 0;
   maxsat::Weight lightest_soft_ = maxsat::kMaxSoftWeight;
