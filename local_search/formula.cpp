@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "maxsat_core/huge_pages.h"
 
 namespace truvik {
 namespace {
@@ -24,12 +27,12 @@ void check_fits(const maxsat::Instance& instance) {
 
 // Rewrites each clause in place, front to back: a clause never moves to the right, so the clauses still to
 // be read are intact. Kept clauses get their end in clause_begin and their weight moved down.
-void compact_clauses(Formula& f, const std::vector<std::size_t> begin,
+void compact_clauses(Formula& f, const std::vector<std::size_t>& begin,
                      const std::function<bool()>& should_stop) {
   constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   Lit* const lits = reinterpret_cast<Lit*>(f.lit_store.data());
   const std::size_t num_clauses = begin.size() - 1;
-  f.clause_begin.reserve(num_clauses + 1);
+  maxsat::reserve_with_huge_pages(f.clause_begin, num_clauses + 1);
   std::size_t out = 0, kept = 0;
   for (std::size_t i = 0; i < num_clauses; ++i) {
     if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
@@ -57,14 +60,36 @@ void compact_clauses(Formula& f, const std::vector<std::size_t> begin,
 // Occurrence lists, in clause order for each variable, built in two passes that stay within the caches:
 // a direct counting sort would update a random variable's counter and write to a random place for every
 // literal, which on millions of clauses costs more than reading them. The occurrences first go, in clause
-// order, to buckets of a few thousand variables each, through one write stream per bucket; then each
-// bucket, small enough to stay in the cache, is sorted into its own stretch of the lists.
-struct Placed {
-  std::uint32_t var;
-  Occurrence occ;
-};
-
+// order, to buckets of a few thousand variables each, through one write stream per bucket: straight into
+// the bucket's stretch of the lists, with the variable's place within its bucket in a side array. Then
+// each bucket, small enough to stay in the cache, is sorted by that place within its own stretch.
 constexpr int kBucketShift = 12;  // 4096 variables per bucket
+using PlaceInBucket = std::uint16_t;
+static_assert(kBucketShift <= 16, "a variable's place in its bucket must fit a PlaceInBucket");
+
+// The side array, four places to a word, in the formula's spare memory (grown when it is too small).
+class Places {
+ public:
+  Places(std::vector<std::size_t>& words, std::size_t count) : words_(words) {
+    const std::size_t needed = (count + kPerWord - 1) / kPerWord;
+    if (words_.capacity() < needed) {
+      words_ = {};
+      maxsat::reserve_with_huge_pages(words_, needed);
+    }
+    words_.assign(needed, 0);
+  }
+  void set(std::size_t i, PlaceInBucket place) {
+    words_[i / kPerWord] |= std::size_t{place} << (kBits * (i % kPerWord));
+  }
+  PlaceInBucket operator[](std::size_t i) const {
+    return static_cast<PlaceInBucket>(words_[i / kPerWord] >> (kBits * (i % kPerWord)));
+  }
+
+ private:
+  static constexpr std::size_t kBits = 8 * sizeof(PlaceInBucket);
+  static constexpr std::size_t kPerWord = sizeof(std::size_t) / sizeof(PlaceInBucket);
+  std::vector<std::size_t>& words_;
+};
 
 void build_occurrences(Formula& f) {
   const auto* const lits = reinterpret_cast<const Lit*>(f.lit_store.data());
@@ -74,57 +99,87 @@ void build_occurrences(Formula& f) {
   for (std::size_t i = 0; i < num_lits; ++i) ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
   for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
 
-  std::vector<Placed> placed(num_lits);
+  constexpr std::uint32_t kPlaceMask = (1u << kBucketShift) - 1;
+  maxsat::reserve_with_huge_pages(f.occs, num_lits);
+  f.occs.resize(num_lits);
+  Places place(f.spare, num_lits);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     for (Lit lit : f.clause(c)) {
-      placed[next[var_of(lit) >> kBucketShift]++] = Placed{var_of(lit), 2 * c + (is_negated(lit) ? 0 : 1)};
+      const std::size_t at = next[var_of(lit) >> kBucketShift]++;
+      f.occs[at] = 2 * c + (is_negated(lit) ? 0 : 1);
+      place.set(at, static_cast<PlaceInBucket>(var_of(lit) & kPlaceMask));
     }
   }
 
-  f.occ_begin.assign(std::size_t{f.num_vars} + 2, num_lits);
-  f.occs.resize(num_lits);
-  std::vector<std::size_t> cursor(std::size_t{1} << kBucketShift);
+  maxsat::reserve_with_huge_pages(f.occ_begin, std::size_t{f.num_vars} + 2);
+  f.occ_begin.assign(std::size_t{f.num_vars} + 2, static_cast<std::uint32_t>(num_lits));
+  std::vector<std::uint32_t> cursor(std::size_t{1} << kBucketShift);
+  std::vector<Occurrence> bucket;
   for (std::size_t b = 0; b < num_buckets; ++b) {
     const std::size_t first_var = b << kBucketShift;
     const std::size_t vars = std::min(cursor.size(), std::size_t{f.num_vars} + 1 - first_var);
+    const std::size_t begin = bucket_begin[b], size = bucket_begin[b + 1] - begin;
     std::fill(cursor.begin(), cursor.end(), 0);
-    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) ++cursor[placed[i].var - first_var];
-    std::size_t position = bucket_begin[b];
+    for (std::size_t i = begin; i < begin + size; ++i) ++cursor[place[i]];
+    auto position = static_cast<std::uint32_t>(begin);
     for (std::size_t v = 0; v < vars; ++v) {
       f.occ_begin[first_var + v] = position;
       position += std::exchange(cursor[v], position);
     }
-    for (std::size_t i = bucket_begin[b]; i < bucket_begin[b + 1]; ++i) {
-      f.occs[cursor[placed[i].var - first_var]++] = placed[i].occ;
-    }
+    bucket.assign(f.occs.begin() + static_cast<std::ptrdiff_t>(begin),
+                  f.occs.begin() + static_cast<std::ptrdiff_t>(begin + size));
+    for (std::size_t i = 0; i < size; ++i) f.occs[cursor[place[begin + i]]++] = bucket[i];
   }
+  f.spare.clear();
 }
 
-void compute_lower_bound(Formula& f) {
-  std::vector<maxsat::Cost> soft_pos(f.num_vars + 1, 0), soft_neg(f.num_vars + 1, 0);
-  std::vector<std::uint8_t> hard_pos(f.num_vars + 1, 0), hard_neg(f.num_vars + 1, 0);
+// The lower bound from the unit clauses, with the soft weights of each literal's unit clauses summed in
+// Sum. Returns nothing when a sum does not fit. Sums sit per literal (2v and 2v+1 side by side) in `soft`,
+// the hard units' polarities per variable (bit 1 positive, bit 2 negative).
+template <class Sum>
+std::optional<maxsat::Cost> unit_lower_bound(const Formula& f, std::vector<Sum>& soft) {
+  soft.assign(2 * (std::size_t{f.num_vars} + 1), 0);
+  std::vector<std::uint8_t> hard(std::size_t{f.num_vars} + 1, 0);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-    auto clause = f.clause(c);
-    if (clause.size() != 1) continue;
-    const std::uint32_t v = var_of(clause[0]);
-    const bool neg = is_negated(clause[0]);
+    if (f.clause_begin[c + 1] - f.clause_begin[c] != 1) continue;
+    const Lit lit = f.clause(c)[0];
     if (f.is_hard(c)) {
-      (neg ? hard_neg : hard_pos)[v] = 1;
-    } else {
-      (neg ? soft_neg : soft_pos)[v] += f.weights[c];
+      hard[var_of(lit)] |= is_negated(lit) ? 2 : 1;
+    } else if (__builtin_add_overflow(soft[lit], static_cast<Sum>(f.weights[c]), &soft[lit])) {
+      return std::nullopt;
     }
   }
-  f.lower_bound = f.constant_cost;
+  maxsat::Cost bound = f.constant_cost;
   for (std::uint32_t v = 1; v <= f.num_vars; ++v) {
-    if (hard_pos[v] && hard_neg[v]) continue;  // infeasible anyway
-    if (hard_pos[v]) {
-      f.lower_bound += soft_neg[v];
-    } else if (hard_neg[v]) {
-      f.lower_bound += soft_pos[v];
-    } else {
-      f.lower_bound += std::min(soft_pos[v], soft_neg[v]);
+    const maxsat::Cost pos = soft[2 * v], neg = soft[2 * v + 1];
+    switch (hard[v]) {
+      case 0:
+        bound += std::min(pos, neg);
+        break;
+      case 1:  // forced true
+        bound += neg;
+        break;
+      case 2:  // forced false
+        bound += pos;
+        break;
+      default:  // forced both ways: infeasible anyway
+        break;
     }
+  }
+  return bound;
+}
+
+// 64-bit sums, in the formula's spare memory, hold on all but instances of extreme weights.
+void compute_lower_bound(Formula& f) {
+  static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the spare memory holds 64-bit sums");
+  const std::optional<maxsat::Cost> bound = unit_lower_bound(f, f.spare);
+  f.spare.clear();
+  if (bound) {
+    f.lower_bound = *bound;
+  } else {
+    std::vector<maxsat::Cost> exact;
+    f.lower_bound = *unit_lower_bound(f, exact);
   }
 }
 
@@ -138,8 +193,11 @@ Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& sh
   f.weights = std::move(instance.weights);
   instance.literals.clear();
   instance.weights.clear();
-  // Taken by value: the instance's clause offsets are freed as soon as the clauses are in place.
-  compact_clauses(f, std::exchange(instance.clause_begin, {0}), should_stop);
+  // The instance's clause offsets, once the clauses are in place, serve as scratch memory and then as
+  // the formula's spare.
+  f.spare = std::exchange(instance.clause_begin, {0});
+  compact_clauses(f, f.spare, should_stop);
+  f.spare.clear();
   build_occurrences(f);
   compute_lower_bound(f);
   return f;

@@ -32,8 +32,15 @@ struct Formula {
   std::vector<int> lit_store;
   std::vector<std::uint32_t> clause_begin{0};
   std::vector<maxsat::Weight> weights;  // original weights; maxsat::kHardWeight for hard clauses
-  std::vector<std::size_t> occ_begin;   // occurrences of var v: occs[occ_begin[v] .. occ_begin[v+1])
+  // Occurrences of var v: occs[occ_begin[v] .. occ_begin[v+1]). 32 bits (there are fewer than 2^32
+  // literals) keep the offsets of a few million variables within the caches.
+  std::vector<std::uint32_t> occ_begin;
   std::vector<Occurrence> occs;
+
+  // Memory the build no longer needs (the instance's clause offsets, emptied, their capacity kept): the
+  // initial assignment takes it over for its clause states rather than ask for fresh pages, which the
+  // system must clear first.
+  std::vector<std::size_t> spare;
 
   std::size_t num_soft = 0;
   maxsat::Cost constant_cost = 0;  // weight of empty soft clauses: falsified by every assignment

@@ -1,25 +1,34 @@
 #include "initial_assignment.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <span>
 #include <utility>
+
+#include "maxsat_core/huge_pages.h"
 
 namespace truvik {
 namespace {
 
 constexpr std::uint8_t kUnassigned = 2;
 
-// What the pass keeps per clause, in one place so that a visit costs one cache miss: how many literals are
-// unassigned (or that the clause is satisfied), whether it is hard, and the XOR of its unassigned literals,
-// which is the open literal itself once the clause is unit.
+// What the pass keeps per clause, packed in one word so that a visit costs one cache miss: how many
+// literals are unassigned (or that the clause is satisfied), whether it is hard, and the XOR of its
+// unassigned literals, which is the open literal itself once the clause is unit.
+using ClauseWord = std::size_t;
+static_assert(sizeof(ClauseWord) >= 2 * sizeof(std::uint32_t), "a clause word holds two 32-bit halves");
+
 class ClauseState {
  public:
-  ClauseState() = default;
   ClauseState(std::span<const Lit> clause, bool hard)
       : open_(static_cast<std::uint32_t>(clause.size()) | (hard ? kHardBit : 0)) {
     for (Lit lit : clause) open_xor_ ^= lit;
   }
+  explicit ClauseState(ClauseWord word)
+      : open_(static_cast<std::uint32_t>(word)), open_xor_(static_cast<Lit>(word >> 32)) {}
+  ClauseWord word() const { return ClauseWord{open_xor_} << 32 | open_; }
+
   bool unit() const { return (open_ & kCountMask) == 1; }
   bool hard() const { return (open_ & kHardBit) != 0; }
   Lit open_literal() const { return open_xor_; }
@@ -46,32 +55,32 @@ class ClauseState {
   Lit open_xor_ = 0;
 };
 
-struct SoftUnit {
-  maxsat::Weight weight;
-  std::uint32_t clause;
-  Lit lit;  // its open literal when it became unit
-};
-
 class Decimation {
  public:
-  Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry)
+  Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry,
+             std::vector<ClauseWord> storage)
       : f_(f),
         rng_(rng),
         hurry_(hurry),
         samples_(samples == 0 ? 1 : samples),
         value_(f.num_vars + 1, kUnassigned),
-        clauses_(f.num_clauses()),
+        clauses_(std::move(storage)),
         cost_(f.constant_cost) {
+    clauses_.clear();
+    // Read at random throughout: 2 MB pages spare most address-translation misses.
+    maxsat::reserve_with_huge_pages(clauses_, f.num_clauses());
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
       const bool hard = f.is_hard(c);
       if (!hard) {
         heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
         lightest_soft_ = std::min(lightest_soft_, f.weights[c]);
       }
-      clauses_[c] = ClauseState(f.clause(c), hard);
-      if (clauses_[c].unit()) note_unit(c);
+      clauses_.push_back(ClauseState(f.clause(c), hard).word());
+      if (state(c).unit()) note_unit(c, false);
     }
-    sample_size_ = heaviest_soft_ == lightest_soft_ ? 1 : samples_;
+    weighted_ = heaviest_soft_ != lightest_soft_;
+    if (!weighted_) std::vector<maxsat::Weight>().swap(soft_unit_weights_);
+    sample_size_ = weighted_ ? samples_ : 1;
     ahead_.resize(kAhead * sample_size_);
     sample_.resize(sample_size_);
   }
@@ -105,16 +114,20 @@ class Decimation {
       if (value_[var] == kUnassigned) assign(var, rng_.coin());
   }
 
-  void note_unit(std::uint32_t c) {
-    if (clauses_[c].hard()) {
+  // During the pass a new hard unit is satisfied soon, and the units one after the other: its variable's
+  // occurrences are fetched at once.
+  void note_unit(std::uint32_t c, bool during_pass) {
+    if (state(c).hard()) {
       hard_units_.push_back(c);
+      if (during_pass) __builtin_prefetch(&f_.occs[f_.occ_begin[var_of(state(c).open_literal())]]);
     } else {
-      soft_units_.push_back(SoftUnit{f_.weights[c], c, clauses_[c].open_literal()});
+      soft_unit_lits_.push_back(state(c).open_literal());
+      if (weighted_) soft_unit_weights_.push_back(f_.weights[c]);
     }
   }
 
   void note_falsified(std::uint32_t c) {
-    if (clauses_[c].hard()) {
+    if (state(c).hard()) {
       ++falsified_hard_;
     } else {
       cost_ += f_.weights[c];
@@ -125,7 +138,7 @@ class Decimation {
     while (!hard_units_.empty()) {
       const std::uint32_t c = hard_units_.back();
       hard_units_.pop_back();
-      if (clauses_[c].unit()) {
+      if (state(c).unit()) {
         satisfy_unit(c);
         return true;
       }
@@ -134,36 +147,48 @@ class Decimation {
   }
 
   // The heaviest of a few sampled soft units (the first sampled among equals). Only the chosen one is
-  // looked up: when it is no longer unit it is dropped and a new sample drawn, so stale entries cost
-  // nothing until they are picked.
+  // looked at: when it is no longer unit it is dropped and a new sample drawn, so stale entries cost
+  // nothing until they are picked. A unit clause changes only when its open literal gets a value, so the
+  // variable's value tells whether it still is unit, without a look at the clause.
   bool assign_soft_unit() {
-    while (!soft_units_.empty()) {
-      const auto size = static_cast<std::uint32_t>(soft_units_.size());
+    while (!soft_unit_lits_.empty()) {
+      const auto size = static_cast<std::uint32_t>(soft_unit_lits_.size());
       const std::uint32_t best = heaviest_of(next_sample(size), size);
-      const std::uint32_t c = soft_units_[best].clause;
-      soft_units_[best] = soft_units_.back();
-      soft_units_.pop_back();
-      if (clauses_[c].unit()) {
-        satisfy_unit(c);
+      const Lit lit = soft_unit_lits_[best];
+      drop_soft_unit(best);
+      if (value_[var_of(lit)] == kUnassigned) {
+        assign(var_of(lit), !is_negated(lit));
         return true;
       }
     }
     return false;
   }
 
+  void drop_soft_unit(std::uint32_t index) {
+    soft_unit_lits_[index] = soft_unit_lits_.back();
+    soft_unit_lits_.pop_back();
+    if (weighted_) {
+      soft_unit_weights_[index] = soft_unit_weights_.back();
+      soft_unit_weights_.pop_back();
+    }
+  }
+
   // The first index below `size` that holds the heaviest unit; `size` when there is none.
   std::uint32_t heaviest_of(std::span<const std::uint32_t> sample, std::uint32_t size) const {
     std::uint32_t best = size;
     for (std::uint32_t i : sample) {
-      if (i < size && (best == size || soft_units_[i].weight > soft_units_[best].weight)) best = i;
+      if (i < size && (best == size || (weighted_ && soft_unit_weights_[i] > soft_unit_weights_[best]))) {
+        best = i;
+      }
     }
     return best;
   }
 
-  // Samples are drawn kAhead picks early. Their list entries are fetched then, and half-way the clause
-  // and the variable's occurrences of the heaviest, so that a pick waits for no miss of its own: picks
-  // follow one another, and their misses would otherwise add up. An index that the shrinking list has
-  // left behind is drawn again.
+  // Samples are drawn kAhead picks early, and what a pick will touch is fetched in stages on the way, so
+  // that a pick waits for no miss of its own: picks follow one another, and their misses would otherwise
+  // add up. The list entries are fetched when drawn; half-way the heaviest is chosen and its variable's
+  // value and offset fetched; two picks ahead the variable's occurrences, one pick ahead the
+  // clauses they name. An index that the shrinking list has left behind is drawn again.
   std::span<const std::uint32_t> next_sample(std::uint32_t size) {
     if (!ahead_drawn_) {
       for (std::uint32_t& index : ahead_) index = rng_.below(size);
@@ -173,21 +198,36 @@ class Decimation {
     for (std::size_t i = 0; i < sample_size_; ++i) {
       sample_[i] = slot[i] < size ? slot[i] : rng_.below(size);
       slot[i] = rng_.below(size);
-      __builtin_prefetch(&soft_units_[slot[i]]);
+      __builtin_prefetch(&soft_unit_lits_[slot[i]]);
+      if (weighted_) __builtin_prefetch(&soft_unit_weights_[slot[i]]);
     }
     const std::size_t half_way_slot = (ahead_next_ + kAhead / 2) % kAhead;
     const std::uint32_t half_way =
         heaviest_of(std::span(ahead_).subspan(half_way_slot * sample_size_, sample_size_), size);
+    ahead_var_[half_way_slot] = 0;
     if (half_way < size) {
-      __builtin_prefetch(&clauses_[soft_units_[half_way].clause]);
-      __builtin_prefetch(&f_.occ_begin[var_of(soft_units_[half_way].lit)]);
+      const std::uint32_t var = var_of(soft_unit_lits_[half_way]);
+      ahead_var_[half_way_slot] = var;
+      __builtin_prefetch(&value_[var]);
+      __builtin_prefetch(&f_.occ_begin[var]);
+    }
+    if (const std::uint32_t var = ahead_var_[(ahead_next_ + 2) % kAhead]; var != 0) {
+      __builtin_prefetch(&f_.occs[f_.occ_begin[var]]);
+    }
+    if (const std::uint32_t var = ahead_var_[(ahead_next_ + 1) % kAhead]; var != 0) {
+      const auto occurrences = f_.occurrences(var);
+      for (Occurrence occ : occurrences.first(std::min(occurrences.size(), kClausesFetchedAhead))) {
+        __builtin_prefetch(&clauses_[occ >> 1]);
+      }
     }
     ahead_next_ = (ahead_next_ + 1) % kAhead;
     return sample_;
   }
 
+  ClauseState state(std::uint32_t c) const { return ClauseState(clauses_[c]); }
+
   void satisfy_unit(std::uint32_t c) {
-    const Lit lit = clauses_[c].open_literal();
+    const Lit lit = state(c).open_literal();
     assign(var_of(lit), !is_negated(lit));
   }
 
@@ -199,9 +239,11 @@ class Decimation {
     const std::uint32_t satisfying_polarity = value ? 1 : 0;
     for (Occurrence occ : f_.occurrences(var)) {
       const std::uint32_t c = occ >> 1;
-      const std::uint32_t open = clauses_[c].take_literal(false_lit, (occ & 1) == satisfying_polarity);
+      ClauseState clause(clauses_[c]);
+      const std::uint32_t open = clause.take_literal(false_lit, (occ & 1) == satisfying_polarity);
+      clauses_[c] = clause.word();
       if (open == 1) {
-        note_unit(c);
+        note_unit(c, true);
       } else if (open == 0) {
         note_falsified(c);
       }
@@ -213,17 +255,24 @@ class Decimation {
   const std::function<bool()>& hurry_;
   const std::uint32_t samples_;
   std::vector<std::uint8_t> value_;
-  std::vector<ClauseState> clauses_;
+  std::vector<ClauseWord> clauses_;
   maxsat::Weight heaviest_soft_ = 0;
   maxsat::Weight lightest_soft_ = maxsat::kMaxSoftWeight;
   std::size_t falsified_hard_ = 0;
   maxsat::Cost cost_;
   std::vector<std::uint32_t> hard_units_;
-  std::vector<SoftUnit> soft_units_;
+  // Soft unit clauses by their open literal, and by their weight in a list of its own when the soft
+  // weights differ (the first clauses are noted before that is known).
+  std::vector<Lit> soft_unit_lits_;
+  std::vector<maxsat::Weight> soft_unit_weights_;
+  bool weighted_ = true;
   static constexpr std::size_t kAhead = 8;
+  // Enough for the clauses of a typical variable; a pick that turns out stale must not cost a long list.
+  static constexpr std::size_t kClausesFetchedAhead = 32;
   std::size_t sample_size_;           // soft units sampled per pick: one when all weigh the same
   std::vector<std::uint32_t> ahead_;  // the samples of the next kAhead picks, slot after slot
   std::vector<std::uint32_t> sample_;
+  std::array<std::uint32_t, kAhead> ahead_var_{};  // per slot: the variable of its heaviest unit, 0 if none
   std::size_t ahead_next_ = 0;
   bool ahead_drawn_ = false;
 };
@@ -231,8 +280,8 @@ class Decimation {
 }  // namespace
 
 StartingPoint initial_assignment(const Formula& formula, Rng& rng, std::uint32_t soft_unit_samples,
-                                 const std::function<bool()>& hurry) {
-  return Decimation(formula, rng, soft_unit_samples, hurry).run();
+                                 const std::function<bool()>& hurry, std::vector<std::size_t> storage) {
+  return Decimation(formula, rng, soft_unit_samples, hurry, std::move(storage)).run();
 }
 
 }  // namespace truvik

@@ -24,7 +24,9 @@ struct StartingPoint {
 // Once `hurry` answers true (it is asked every few thousand assignments), the variables still unassigned
 // get random values without looking at units: on millions of soft unit clauses the greedy picks alone can
 // outlast a time budget. What the start leaves false is counted all the same.
+// `storage`, when given, is memory to reuse (a formula's spare, say): one word per clause.
 StartingPoint initial_assignment(const Formula& formula, Rng& rng, std::uint32_t soft_unit_samples,
-                                 const std::function<bool()>& hurry = {});
+                                 const std::function<bool()>& hurry = {},
+                                 std::vector<std::size_t> storage = {});
 
 }  // namespace truvik

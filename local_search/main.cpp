@@ -133,7 +133,8 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   } catch (const truvik::SetUpStopped&) {
     return stopped_during_set_up("building the formula", interrupted(), start);
   }
-  truvik::LocalSearch search(*formula, truvik::SearchParams{}, options.seed, &budget);
+  truvik::LocalSearch search(*formula, truvik::SearchParams{}, options.seed, &budget,
+                             std::move(formula->spare));
   Progress progress(start);
   const truvik::StopReason reason =
       search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });

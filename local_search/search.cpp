@@ -34,13 +34,14 @@ const char* stop_reason_text(StopReason reason) {
 // that the start leaves something to improve: on large easy instances it often does not, and then they
 // would cost more than everything else.
 LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
-                         const Budget* set_up_budget)
+                         const Budget* set_up_budget, std::vector<std::size_t> spare)
     : f_(formula),
       params_(params),
       rng_(seed),
-      start_(initial_assignment(formula, rng_, params.soft_unit_samples, [set_up_budget] {
-        return set_up_budget != nullptr && set_up_budget->spent();
-      })) {}
+      start_(initial_assignment(
+          formula, rng_, params.soft_unit_samples,
+          [set_up_budget] { return set_up_budget != nullptr && set_up_budget->spent(); }, std::move(spare))) {
+}
 
 void LocalSearch::set_up() {
   const std::size_t vars = std::size_t{f_.num_vars} + 1;

@@ -75,8 +75,9 @@ class LocalSearch {
  public:
   // With a budget, a start assignment that takes too long to build greedily is finished at random (see
   // initial_assignment); run() then stops at once, with that assignment as its best when it is feasible.
+  // `spare` is memory for the start to reuse (see Formula::spare).
   LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
-              const Budget* set_up_budget = nullptr);
+              const Budget* set_up_budget = nullptr, std::vector<std::size_t> spare = {});
 
   // Searches until the budget runs out, the stagnation rule fires or the best cost reaches the formula's
   // lower bound. `on_improvement` is called for each new best hard-feasible assignment.

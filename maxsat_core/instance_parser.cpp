@@ -1,13 +1,12 @@
 #include "maxsat_core/instance_parser.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "maxsat_core/huge_pages.h"
 #include "maxsat_core/reader.h"
 
 namespace maxsat::detail {
@@ -86,19 +85,6 @@ std::vector<std::string_view> split_line(const char* p, const char* end) {
     p = e;
   }
   return tokens;
-}
-
-// Big arrays filled once, front to back: 2 MB pages save most of the page faults (a large share of the
-// reading time on big instances). Only advice: the kernel may ignore it.
-template <class T>
-void reserve_with_huge_pages(std::vector<T>& v, std::size_t n) {
-  v.reserve(n);
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v.data());
-  std::uintptr_t end = begin + v.capacity() * sizeof(T);
-  begin = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  end &= ~(kHugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace

@@ -27,6 +27,24 @@ TEST(Formula, MergesDuplicateLiteralsAndDropsTautologies) {
   EXPECT_EQ(f.occurrences(3)[0], 2u * 1 + 0);
 }
 
+// Each variable's occurrences name exactly the clauses it is in, in clause order and with its sign: on
+// short clauses, and on long ones over variables spread across several buckets (their build needs more
+// scratch memory than the instance's clause offsets leave).
+TEST(Formula, OccurrencesListEveryClauseOfEachVariable) {
+  for (const auto& [vars, max_len] : {std::pair{30, 3}, std::pair{10000, 40}}) {
+    const Formula f = formula_of(testing::random_instance(7, vars, 3000, max_len, 3, 100));
+    std::vector<std::vector<Occurrence>> expected(f.num_vars + 1);
+    for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
+      for (Lit lit : f.clause(c)) expected[var_of(lit)].push_back(2 * c + (is_negated(lit) ? 0 : 1));
+    }
+    for (std::uint32_t v = 1; v <= f.num_vars; ++v) {
+      const auto occurrences = f.occurrences(v);
+      ASSERT_EQ(std::vector<Occurrence>(occurrences.begin(), occurrences.end()), expected[v])
+          << vars << " variables, variable " << v;
+    }
+  }
+}
+
 struct LowerBoundCase {
   const char* text;
   maxsat::Cost constant_cost;
@@ -38,6 +56,12 @@ void PrintTo(const LowerBoundCase& c, std::ostream* os) {
   *os << ::testing::PrintToString(std::string(c.text));
 }
 
+constexpr const char* kHeavyUnits =
+    "9223372036854775807 1 0\n9223372036854775807 1 0\n9223372036854775807 1 0\n"
+    "9223372036854775807 -1 0\n9223372036854775807 -1 0\n";
+constexpr const char* kHeavyUnitsForcedFalse =
+    "h -1 0\n9223372036854775807 1 0\n9223372036854775807 1 0\n9223372036854775807 1 0\n";
+
 class FormulaLowerBound : public ::testing::TestWithParam<LowerBoundCase> {};
 
 TEST_P(FormulaLowerBound, CountsEmptyAndOpposedUnitSoftClauses) {
@@ -48,16 +72,19 @@ TEST_P(FormulaLowerBound, CountsEmptyAndOpposedUnitSoftClauses) {
   EXPECT_EQ(f.has_empty_hard, c.has_empty_hard);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormulaLowerBound,
-                         ::testing::Values(LowerBoundCase{"1 1 2 0\n", 0, 0, false},
-                                           LowerBoundCase{"5 0\n7 0\n1 1 0\n", 12, 12, false},
-                                           LowerBoundCase{"3 1 0\n5 -1 0\n2 -1 0\n4 2 0\n", 0, 3, false},
-                                           LowerBoundCase{"h 1 0\n3 -1 0\n1 1 0\n", 0, 3, false},
-                                           LowerBoundCase{"h 0\n2 1 0\n", 0, 0, true},
-                                           // Weights near 2^63 add up past 64 bits without wrapping.
-                                           LowerBoundCase{"9223372036854775807 0\n9223372036854775807 0\n",
-                                                          2 * maxsat::Cost{INT64_MAX},
-                                                          2 * maxsat::Cost{INT64_MAX}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormulaLowerBound,
+    ::testing::Values(LowerBoundCase{"1 1 2 0\n", 0, 0, false},
+                      LowerBoundCase{"5 0\n7 0\n1 1 0\n", 12, 12, false},
+                      LowerBoundCase{"3 1 0\n5 -1 0\n2 -1 0\n4 2 0\n", 0, 3, false},
+                      LowerBoundCase{"h 1 0\n3 -1 0\n1 1 0\n", 0, 3, false},
+                      LowerBoundCase{"h 0\n2 1 0\n", 0, 0, true},
+                      // Weights near 2^63 add up past 64 bits without wrapping.
+                      LowerBoundCase{"9223372036854775807 0\n9223372036854775807 0\n",
+                                     2 * maxsat::Cost{INT64_MAX}, 2 * maxsat::Cost{INT64_MAX}, false},
+                      // Unit weights of one literal summing past 64 bits.
+                      LowerBoundCase{kHeavyUnits, 0, 2 * maxsat::Cost{INT64_MAX}, false},
+                      LowerBoundCase{kHeavyUnitsForcedFalse, 0, 3 * maxsat::Cost{INT64_MAX}, false}));
 
 TEST(Formula, TakingTheClausesLeavesWhatAnAnswerNeeds) {
   maxsat::Instance instance = maxsat::parse_instance("h 5 -9 0\n3 9 0\n", "test");

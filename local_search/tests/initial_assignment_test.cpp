@@ -33,6 +33,22 @@ TEST(InitialAssignment, CountsWhatItLeavesFalse) {
   }
 }
 
+// Memory handed over for reuse holds whatever was there before: the start must not depend on it.
+TEST(InitialAssignment, ReusedStorageLeavesTheStartAsItIs) {
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    maxsat::Instance instance = maxsat::parse_instance(
+        testing::random_instance(seed, 40, 150, 3, 2, seed % 2 == 0 ? 1 : 50), "random");
+    const Formula f = take_formula(instance);
+    Rng fresh_rng(seed), reusing_rng(seed);
+    const StartingPoint fresh = initial_assignment(f, fresh_rng, 15);
+    const StartingPoint reusing =
+        initial_assignment(f, reusing_rng, 15, {}, std::vector<std::size_t>(f.num_clauses() + 3, SIZE_MAX));
+    EXPECT_EQ(reusing.value, fresh.value) << "seed " << seed;
+    EXPECT_EQ(reusing.falsified_hard, fresh.falsified_hard) << "seed " << seed;
+    EXPECT_EQ(reusing.cost, fresh.cost) << "seed " << seed;
+  }
+}
+
 TEST(InitialAssignment, SatisfiesUnitsThenPropagates) {
   // The hard unit forces 1; then 2 and 3 follow through the hard binaries, and the heavier soft unit on 4
   // wins over the lighter opposite one.
