@@ -21,14 +21,16 @@ constexpr std::uint32_t kSoftUnitSamples = 15;
 GreedyStart greedy_start(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
   GreedyStart result;
   try {
-    const truvik::Formula formula = truvik::build_formula(instance, should_stop);
+    truvik::Formula formula = truvik::build_formula(instance, should_stop);
     result.lower_bound = formula.lower_bound;
     truvik::Rng rng(kSeed);
     bool stopped = false;
-    truvik::StartingPoint start = truvik::initial_assignment(formula, rng, kSoftUnitSamples, [&] {
+    const auto hurry = [&] {
       stopped = should_stop();
       return stopped;
-    });
+    };
+    truvik::StartingPoint start =
+        truvik::initial_assignment(formula, rng, kSoftUnitSamples, hurry, std::move(formula.spare));
     if (!stopped) result.values = std::move(start.value);
   } catch (const truvik::SetUpStopped&) {
   } catch (const std::length_error&) {
