@@ -44,11 +44,13 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
   last_core_done_ = std::chrono::steady_clock::now();
 }
 
-// A solve of minimisation or exhaustion, paid from their time budget. The SAT solver's own core is not
-// shrunk by solving again under it alone: on the benchmark instances that never dropped a literal.
+// A solve of minimisation or exhaustion, paid from their time budget, with the model it may find offered to
+// the incumbent (checking a model against every clause can cost as much as the solve). Solving again under
+// a core alone, to shrink it, never dropped a literal from CaDiCaL's cores on the benchmark instances.
 SatResult CoreGuidedSearch::extra_solve(std::span<const int> assumptions, std::int64_t conflict_budget) {
   const auto start = std::chrono::steady_clock::now();
   const SatResult result = oracle_.solve(assumptions, conflict_budget);
+  if (result == SatResult::satisfiable) record_model();
   extra_solve_seconds_ -= seconds_since(start);
   return result;
 }
@@ -64,20 +66,11 @@ void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
     for (int other : core)
       if (other != lit) without.push_back(other);
     if (without.size() == core.size()) continue;  // already dropped with an earlier core
-    switch (extra_solve(without, kMinimizeConflicts)) {
-      case SatResult::unsatisfiable: {
-        std::vector<int> smaller = oracle_.core(without);
-        if (smaller.empty()) break;
-        statistics_.minimized_literals += core.size() - smaller.size();
-        core = std::move(smaller);
-        break;
-      }
-      case SatResult::satisfiable:
-        record_model();
-        break;
-      case SatResult::unknown:
-        break;
-    }
+    if (extra_solve(without, kMinimizeConflicts) != SatResult::unsatisfiable) continue;
+    std::vector<int> smaller = oracle_.core(without);
+    if (smaller.empty()) continue;
+    statistics_.minimized_literals += core.size() - smaller.size();
+    core = std::move(smaller);
   }
 }
 
@@ -106,7 +99,6 @@ int CoreGuidedSearch::exhaust_core(Totalizer& totalizer, Cost weight) {
     totalizer.extend(oracle_, forced + 1);
     const int at_most_forced = -totalizer.at_least(forced + 1);
     const SatResult result = extra_solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts);
-    if (result == SatResult::satisfiable) record_model();
     if (result != SatResult::unsatisfiable) break;
     ++forced;
     ++statistics_.exhausted_violations;
