@@ -1,5 +1,5 @@
-// The core-guided engine: OLL with incremental totalizers, stratification, hardening, core minimisation
-// and exhaustion under a time budget, and weight-aware core extraction.
+// The core-guided engine: OLL with incremental totalizers, stratification, hardening, core trimming,
+// minimisation and exhaustion (the last two under a time budget), and weight-aware core extraction.
 //
 // References (cited by number next to each technique):
 //  [1] Andres, Kaufmann, Matheis, Schaub, "Unsatisfiability-based optimization in clasp", ICLP 2012 (OLL).
@@ -7,8 +7,8 @@
 //  [3] Martins, Joshi, Manquinho, Lynce, "Incremental cardinality constraints for MaxSAT", CP 2014.
 //  [4] Ansotegui, Bonet, Gabas, Levy, "Improving SAT-based weighted MaxSAT solvers", CP 2012
 //      (stratification by weight levels, hardening).
-//  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (minimisation
-//      under a budget, core exhaustion).
+//  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (core trimming,
+//      minimisation under a budget, core exhaustion).
 //  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
 //  [7] Le Berre, Parrain, "The Sat4j library, release 2.2", JSAT 2010 (linear search SAT-UNSAT).
 //
@@ -36,8 +36,8 @@ struct CoreGuidedOptions {
   // Conflicts for the first core search on instances where solution-improving search can take turns with
   // it; the budget doubles at every turn. Tests set it tiny to make the turns frequent.
   std::int64_t first_conflict_budget = 10000;
-  // Off only in tests: cores as the SAT solver gives them, as on instances where the minimisation budget
-  // runs out.
+  // Off only in tests: cores as the SAT solver gives them (trimmed), as on instances where the
+  // minimisation budget runs out.
   bool minimize_cores = true;
 };
 
@@ -46,6 +46,7 @@ EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& 
 // What each technique did, for tests that check it still does something.
 struct CoreGuidedStatistics {
   std::uint64_t cores = 0;
+  std::uint64_t trimmed_literals = 0;      // dropped from cores by trimming
   std::uint64_t minimized_literals = 0;    // dropped from cores by minimisation
   std::uint64_t exhausted_violations = 0;  // proven unavoidable by exhaustion beyond the first
   std::uint64_t hardened_literals = 0;
@@ -85,6 +86,7 @@ class CoreGuidedSearch {
 
   // Cores (core_processing.cpp).
   void process_core(std::vector<int> core);
+  void trim_core(std::vector<int>& core);
   SatResult extra_solve(std::span<const int> assumptions, std::int64_t conflict_budget);
   void minimize_core(std::vector<int>& core);
   void relax_core(const std::vector<int>& core, Cost weight);
