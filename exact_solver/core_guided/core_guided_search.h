@@ -1,5 +1,5 @@
 // The core-guided engine: OLL with incremental totalizers, stratification, hardening, core trimming,
-// minimisation and exhaustion, and weight-aware core extraction.
+// minimisation and exhaustion (the last two under a time budget), and weight-aware core extraction.
 //
 // References (cited by number next to each technique):
 //  [1] Andres, Kaufmann, Matheis, Schaub, "Unsatisfiability-based optimization in clasp", ICLP 2012 (OLL).
@@ -18,6 +18,7 @@
 // plus the weights of its false objective literals, with equality for the tightest totalizer outputs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,6 +97,7 @@ class CoreGuidedSearch {
   // Cores (core_processing.cpp).
   void process_core(std::vector<int> core);
   void trim_core(std::vector<int>& core);
+  SatResult extra_solve(std::span<const int> assumptions, std::int64_t conflict_budget);
   void minimize_core(std::vector<int>& core);
   void relax_core(const std::vector<int>& core, Cost weight);
   int exhaust_core(Totalizer& totalizer, Cost weight);
@@ -135,6 +137,10 @@ class CoreGuidedSearch {
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;
   bool focusing_ = false;  // the last solve assumed only the focus
+  // Seconds that minimisation and exhaustion may still spend: they earn a share of the time the search
+  // takes to find each core, so that where cores come cheaply, checks on them cannot take over.
+  double extra_solve_seconds_ = 0;
+  std::chrono::steady_clock::time_point last_core_done_ = std::chrono::steady_clock::now();
   CoreGuidedStatistics statistics_;
 };
 

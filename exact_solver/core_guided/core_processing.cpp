@@ -1,5 +1,6 @@
 // What the search does with a core: shrink it, pay its minimum weight, and relax it with a totalizer.
 #include <algorithm>
+#include <chrono>
 
 #include "core_guided_search.h"
 
@@ -15,6 +16,14 @@ constexpr std::int64_t kExhaustConflicts = 1000;  // per check while exhausting 
 // deciding most of its variables: hundreds of milliseconds per check, for nothing learnt. Refutations
 // within the conflict budget need far fewer decisions, so a decision budget cuts only the useless checks.
 constexpr std::int64_t kCheckDecisions = 10 * kMinimizeConflicts;
+// Minimisation and exhaustion together may take this share of the time spent finding cores. Most of their
+// checks find a model, which costs as much as a solve of the main search; unbounded, they took 3 to 6 times
+// as long as the core search on instances with thousands of small cores (bench/core_guided/run.sh).
+constexpr double kExtraSolveShare = 0.5;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace
 
@@ -23,6 +32,7 @@ constexpr std::int64_t kCheckDecisions = 10 * kMinimizeConflicts;
 void CoreGuidedSearch::process_core(std::vector<int> core) {
   ++statistics_.cores;
   if (!delayed_.empty()) ++statistics_.cores_while_delayed;
+  extra_solve_seconds_ += kExtraSolveShare * seconds_since(last_core_done_);
   trim_core(core);
   minimize_core(core);
   Cost weight = wght_.at(core[0]);
@@ -37,9 +47,13 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
   else
     relax_core(core, weight);
   report_lower_bound();
+  last_core_done_ = std::chrono::steady_clock::now();
 }
 
-// [5]: solving again under the core alone often yields a smaller one.
+// [5]: solving again under the core alone often yields a smaller one. It is cheap (the solve ends in a
+// conflict among the core's literals) and left out of the time budget: on the benchmark instances it never
+// shrank a core CaDiCaL gave, but what the SAT solver learns in it made the hardest one (g2_n56e57_n61e85)
+// a third faster.
 void CoreGuidedSearch::trim_core(std::vector<int>& core) {
   for (int round = 0; round < kTrimRounds && core.size() > 1; ++round) {
     if (oracle_.solve(core) != SatResult::unsatisfiable) return;
@@ -50,31 +64,32 @@ void CoreGuidedSearch::trim_core(std::vector<int>& core) {
   }
 }
 
+// A solve of minimisation or exhaustion, paid from their time budget, with the model it may find offered to
+// the incumbent (checking a model against every clause can cost as much as the solve).
+SatResult CoreGuidedSearch::extra_solve(std::span<const int> assumptions, std::int64_t conflict_budget) {
+  const auto start = std::chrono::steady_clock::now();
+  const SatResult result = oracle_.solve(assumptions, conflict_budget, kCheckDecisions);
+  if (result == SatResult::satisfiable) record_model();
+  extra_solve_seconds_ -= seconds_since(start);
+  return result;
+}
+
 // [5]: deletion-based minimisation, each check under a conflict budget; a literal whose check runs out of
-// budget (or finds a model) stays in the core.
+// budget (or finds a model) stays in the core, and so do those left when the time budget is spent.
 void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
   if (!options_.minimize_cores || core.size() <= 1 || core.size() > kMinimizeMaxCoreSize) return;
   const std::vector<int> candidates = core;
   for (int lit : candidates) {
-    if (context_.stopping() || core.size() <= 1) return;
+    if (context_.stopping() || core.size() <= 1 || extra_solve_seconds_ <= 0) return;
     std::vector<int> without;
     for (int other : core)
       if (other != lit) without.push_back(other);
     if (without.size() == core.size()) continue;  // already dropped with an earlier core
-    switch (oracle_.solve(without, kMinimizeConflicts, kCheckDecisions)) {
-      case SatResult::unsatisfiable: {
-        std::vector<int> smaller = oracle_.core(without);
-        if (smaller.empty()) break;
-        statistics_.minimized_literals += core.size() - smaller.size();
-        core = std::move(smaller);
-        break;
-      }
-      case SatResult::satisfiable:
-        record_model();
-        break;
-      case SatResult::unknown:
-        break;
-    }
+    if (extra_solve(without, kMinimizeConflicts) != SatResult::unsatisfiable) continue;
+    std::vector<int> smaller = oracle_.core(without);
+    if (smaller.empty()) continue;
+    statistics_.minimized_literals += core.size() - smaller.size();
+    core = std::move(smaller);
   }
 }
 
@@ -95,15 +110,14 @@ void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
 }
 
 // [5]: while "at most b violations" is refuted by the hard clauses alone, b+1 violations are unavoidable
-// and each costs the core's weight again. Returns the number of violations proven unavoidable.
+// and each costs the core's weight again. Returns the number of violations proven unavoidable. Shares the
+// time budget of minimisation: what it misses, the main search finds as cores on the totalizer.
 int CoreGuidedSearch::exhaust_core(Totalizer& totalizer, Cost weight) {
   int forced = 1;
-  while (forced < totalizer.size() && !context_.stopping()) {
+  while (forced < totalizer.size() && !context_.stopping() && extra_solve_seconds_ > 0) {
     totalizer.extend(oracle_, forced + 1);
     const int at_most_forced = -totalizer.at_least(forced + 1);
-    const SatResult result =
-        oracle_.solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts, kCheckDecisions);
-    if (result == SatResult::satisfiable) record_model();
+    const SatResult result = extra_solve(std::span<const int>(&at_most_forced, 1), kExhaustConflicts);
     if (result != SatResult::unsatisfiable) break;
     ++forced;
     ++statistics_.exhausted_violations;
