@@ -28,6 +28,11 @@ const EngineCase kEngines[] = {
      [](SearchContext& context) {
        return solve_core_guided(context, CoreGuidedOptions{.first_conflict_budget = 1});
      }},
+    // Only what some model falsified is assumed, whatever the number of objective literals.
+    {"core_guided_focused",
+     [](SearchContext& context) {
+       return solve_core_guided(context, CoreGuidedOptions{.min_literals_to_focus = 1});
+     }},
     {"core_guided_unminimized",
      [](SearchContext& context) {
        return solve_core_guided(context, CoreGuidedOptions{.minimize_cores = false});
