@@ -1,5 +1,9 @@
 #include "before_search.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "greedy_start.h"
@@ -9,12 +13,42 @@ namespace molvane {
 
 namespace {
 
-// Every model pays for the empty soft clauses.
-Cost empty_soft_clause_weight(const Instance& instance) {
-  Cost weight = 0;
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
-    if (!instance.is_hard(i) && instance.clause(i).empty()) weight += instance.weights[i];
-  return weight;
+// What every model pays, counted in one pass: the empty soft clauses, and for each variable the lighter of
+// its positive and negative soft unit clauses (the one a hard unit clause falsifies, when there is one).
+Cost unit_clause_lower_bound(const Instance& instance) {
+  Cost bound = 0;
+  const auto vars = static_cast<std::size_t>(instance.num_vars);
+  std::vector<Cost> positive(vars + 1, 0), negative(vars + 1, 0);
+  std::vector<std::uint8_t> forced(vars + 1, 0);  // 1: hard unit x, 2: hard unit -x
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    const std::span<const int> clause = instance.clause(i);
+    if (clause.size() > 1) continue;
+    if (clause.empty()) {
+      if (!instance.is_hard(i)) bound += instance.weights[i];
+      continue;
+    }
+    const auto var = static_cast<std::size_t>(std::abs(clause[0]));
+    if (instance.is_hard(i))
+      forced[var] |= clause[0] > 0 ? 1 : 2;
+    else
+      (clause[0] > 0 ? positive : negative)[var] += instance.weights[i];
+  }
+  for (std::size_t var = 1; var <= vars; ++var) {
+    switch (forced[var]) {
+      case 0:
+        bound += std::min(positive[var], negative[var]);
+        break;
+      case 1:
+        bound += negative[var];
+        break;
+      case 2:
+        bound += positive[var];
+        break;
+      default:
+        break;  // no model at all
+    }
+  }
+  return bound;
 }
 
 std::vector<int> soft_unit_literals(const Instance& instance) {
@@ -32,17 +66,15 @@ bool incumbent_meets_lower_bound(const SearchContext& context) {
 
 std::optional<EngineResult> settle_before_search(SearchContext& context) {
   const Instance& instance = context.instance;
-  context.raise_lower_bound(empty_soft_clause_weight(instance));
+  context.raise_lower_bound(unit_clause_lower_bound(instance));
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
   // A checked model satisfies the hard clauses: the check below has nothing left to prove, and the engine
   // finds cheaper models itself.
   if (context.incumbent.has_model()) return std::nullopt;
-  const GreedyStart greedy = greedy_start(instance, [&] { return context.stopping(); });
+  const std::optional<maxsat::Assignment> greedy =
+      greedy_values(instance, [&] { return context.stopping(); });
   if (context.stopping()) return EngineResult::interrupted;
-  if (greedy.values) {
-    context.incumbent.offer(*greedy.values);
-    context.raise_lower_bound(greedy.lower_bound);
-  }
+  if (greedy) context.incumbent.offer(*greedy);
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
   if (context.incumbent.has_model()) return std::nullopt;
 
@@ -55,8 +87,8 @@ std::optional<EngineResult> settle_before_search(SearchContext& context) {
   }
   // The greedy pass's values (which falsify some hard clause), else those that satisfy the soft unit
   // clauses: a model of the hard clauses as cheap as it comes for free.
-  if (greedy.values)
-    oracle->prefer(*greedy.values);
+  if (greedy)
+    oracle->prefer(*greedy);
   else
     oracle->prefer_literals(soft_unit_literals(instance));
   switch (oracle->solve({})) {

@@ -1,10 +1,10 @@
-// What is settled before any engine runs. The lower bound that is free to know, the weight of the empty
-// soft clauses, is raised at once, and a model from the run file that meets it is optimal without any
-// search: no engine builds its formula for an instance already solved. Without such a model, the first
-// stage's greedy pass makes one (see greedy_start.h), and its count of what every model pays raises the
-// lower bound. When neither gave a model of the hard clauses, the hard clauses alone go to the SAT solver:
-// an instance whose hard clauses have no model has no optimum to search for (and a branch-and-bound bound
-// would grow forever on it); otherwise their model becomes the incumbent.
+// What is settled before any engine runs. The lower bound that is free to know (the weight of the empty
+// soft clauses, and per variable the lighter of its positive and negative soft unit clauses) is raised at
+// once, and a model from the run file that meets it is optimal without any search: no engine builds its
+// formula for an instance already solved. Without such a model, the first stage's greedy pass makes one
+// (see greedy_start.h). When neither gave a model of the hard clauses, the hard clauses alone go to the SAT
+// solver: an instance whose hard clauses have no model has no optimum to search for (and a
+// branch-and-bound bound would grow forever on it); otherwise their model becomes the incumbent.
 #pragma once
 
 #include <optional>

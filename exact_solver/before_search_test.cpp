@@ -52,6 +52,17 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
   }
 }
 
+// A model from the run file that pays only for the lighter of two complementary soft units is optimal.
+TEST(BeforeSearch, RunFileModelMeetingTheUnitClauseBound) {
+  const maxsat::Instance instance = maxsat::parse_instance("3 1 0\n5 -1 0\n2 -2 0\nh 1 3 0\n", "case");
+  const std::atomic<bool> never_stop{false};
+  Incumbent incumbent(instance);
+  ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 0, 0, 1}));
+  SearchContext context{instance, incumbent, never_stop};
+  EXPECT_EQ(settle_before_search(context), EngineResult::optimum_proved);
+  EXPECT_EQ(context.lower_bound, 3u);
+}
+
 // A model from the run file satisfies the hard clauses: nothing is left for the check to prove.
 TEST(BeforeSearch, RunFileModelNeedsNoCheck) {
   const maxsat::Instance instance = maxsat::parse_instance("1 1 0\n1 2 0\nh -1 -2 0\n", "case");

@@ -18,11 +18,10 @@ constexpr std::uint32_t kSoftUnitSamples = 15;
 
 }  // namespace
 
-GreedyStart greedy_start(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
-  GreedyStart result;
+std::optional<maxsat::Assignment> greedy_values(const maxsat::Instance& instance,
+                                                const std::function<bool()>& should_stop) {
   try {
     truvik::Formula formula = truvik::build_formula(instance, should_stop);
-    result.lower_bound = formula.lower_bound;
     truvik::Rng rng(kSeed);
     bool stopped = false;
     const auto hurry = [&] {
@@ -31,11 +30,13 @@ GreedyStart greedy_start(const maxsat::Instance& instance, const std::function<b
     };
     truvik::StartingPoint start =
         truvik::initial_assignment(formula, rng, kSoftUnitSamples, hurry, std::move(formula.spare));
-    if (!stopped) result.values = std::move(start.value);
+    if (stopped) return std::nullopt;
+    return std::move(start.value);
   } catch (const truvik::SetUpStopped&) {
+    return std::nullopt;
   } catch (const std::length_error&) {
+    return std::nullopt;
   }
-  return result;
 }
 
 }  // namespace molvane

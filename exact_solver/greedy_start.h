@@ -12,16 +12,10 @@
 
 namespace molvane {
 
-struct GreedyStart {
-  // The pass's values for the instance's variables (index 0 unused); they may falsify hard clauses.
-  // Nothing when the stop request came before they were complete, or when the instance is too large for
-  // the pass's 32-bit indices.
-  std::optional<maxsat::Assignment> values;
-  // What every model pays at least, counted on the way: the empty soft clauses, and for each variable the
-  // lighter of its positive and negative soft unit clauses (the heavier when a hard unit clause decides).
-  maxsat::Cost lower_bound = 0;
-};
-
-GreedyStart greedy_start(const maxsat::Instance& instance, const std::function<bool()>& should_stop);
+// The pass's values for the instance's variables (index 0 unused); they may falsify hard clauses. Nothing
+// when the stop request came before they were complete, or when the instance is too large for the pass's
+// 32-bit indices.
+std::optional<maxsat::Assignment> greedy_values(const maxsat::Instance& instance,
+                                                const std::function<bool()>& should_stop);
 
 }  // namespace molvane
