@@ -67,15 +67,15 @@ bool incumbent_meets_lower_bound(const SearchContext& context) {
 std::optional<EngineResult> settle_before_search(SearchContext& context) {
   const Instance& instance = context.instance;
   context.raise_lower_bound(unit_clause_lower_bound(instance));
+  std::optional<maxsat::Assignment> greedy;
+  if (!context.incumbent.has_model()) {
+    greedy = greedy_values(instance, [&] { return context.stopping(); });
+    if (context.stopping()) return EngineResult::interrupted;
+    if (greedy) context.incumbent.offer(*greedy);
+  }
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
   // A checked model satisfies the hard clauses: the check below has nothing left to prove, and the engine
   // finds cheaper models itself.
-  if (context.incumbent.has_model()) return std::nullopt;
-  const std::optional<maxsat::Assignment> greedy =
-      greedy_values(instance, [&] { return context.stopping(); });
-  if (context.stopping()) return EngineResult::interrupted;
-  if (greedy) context.incumbent.offer(*greedy);
-  if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
   if (context.incumbent.has_model()) return std::nullopt;
 
   auto oracle = std::make_shared<SatOracle>(context.stop_requested, instance.num_vars);

@@ -1,7 +1,6 @@
 // The core-guided main loop: solve under the assumptions of the current weight level; a core raises the
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "core_guided_search.h"
@@ -118,18 +117,14 @@ Cost CoreGuidedSearch::note_model() {
 }
 
 bool CoreGuidedSearch::in_focus(int lit) const {
-  const std::size_t i = focus_index(lit);
+  const std::size_t i = literal_index(lit);
   return i < focus_.size() && focus_[i] != 0;
 }
 
 void CoreGuidedSearch::add_to_focus(int lit) {
-  const std::size_t i = focus_index(lit);
+  const std::size_t i = literal_index(lit);
   if (i >= focus_.size()) focus_.resize(std::max(i + 1, focus_.size() + focus_.size() / 2), 0);
   focus_[i] = 1;
-}
-
-std::size_t CoreGuidedSearch::focus_index(int lit) {
-  return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0);
 }
 
 void CoreGuidedSearch::record_model() {

@@ -86,7 +86,6 @@ class CoreGuidedSearch {
   Cost note_model();
   bool in_focus(int lit) const;
   void add_to_focus(int lit);
-  static std::size_t focus_index(int lit);
   void record_model();
   bool proved_optimal();
   EngineResult finish_last_level();

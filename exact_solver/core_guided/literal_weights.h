@@ -13,22 +13,28 @@
 
 namespace molvane {
 
+// A literal's place in tables indexed by literal: 2|lit|, plus one when negative.
+inline std::size_t literal_index(int lit) {
+  assert(lit != 0);
+  return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0);
+}
+
 class LiteralWeights {
  public:
   using Cost = maxsat::Cost;
 
   // 0 for a literal that is not (or no longer) an objective literal.
   Cost at(int lit) const {
-    const std::size_t i = index(lit);
+    const std::size_t i = literal_index(lit);
     return i < weight_.size() ? weight_[i] : 0;
   }
   Cost& operator[](int lit) {
-    grow_to(index(lit));
-    return weight_[index(lit)];
+    grow_to(literal_index(lit));
+    return weight_[literal_index(lit)];
   }
   // Adds to the literal's weight; true when it was not listed before (it becomes listed).
   bool add(int lit, Cost weight) {
-    const std::size_t i = index(lit);
+    const std::size_t i = literal_index(lit);
     grow_to(i);
     weight_[i] += weight;
     const bool was_listed = listed_[i] != 0;
@@ -36,17 +42,13 @@ class LiteralWeights {
     return !was_listed;
   }
   void erase(int lit) {
-    const std::size_t i = index(lit);
+    const std::size_t i = literal_index(lit);
     if (i >= weight_.size()) return;
     weight_[i] = 0;
     listed_[i] = 0;
   }
 
  private:
-  static std::size_t index(int lit) {
-    assert(lit != 0);
-    return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0);
-  }
   void grow_to(std::size_t i) {
     if (i < weight_.size()) return;
     const std::size_t size = std::max(i + 1, weight_.size() + weight_.size() / 2);
