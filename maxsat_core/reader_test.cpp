@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct ValidCase {
   std::vector<ExpectedClause> clauses;
   std::vector<std::string> notes;  // exact notes, in order
 };
+
+// Test listings (and CTest's names) show what a case is about instead of its bytes.
+void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadsValidInput : public testing::TestWithParam<ValidCase> {};
 
@@ -178,6 +182,8 @@ struct ErrorCase {
   int line;
   std::string message_part;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "line " << c.line << ": " << c.message_part; }
 
 class RejectsBadInput : public testing::TestWithParam<ErrorCase> {};
 
