@@ -46,13 +46,16 @@ def parse_arguments(argv: List[str]) -> argparse.Namespace:
                         help="folder of instances; first-level folders are categories, optima from MANIFEST.tsv")
     parser.add_argument("--limit", type=float, default=30.0, help="seconds per instance and solver")
     parser.add_argument("--grace", type=float, default=5.0, help="seconds between SIGTERM and SIGKILL")
-    parser.add_argument("--solvers", default=",".join(solvers.ALL_SOLVERS),
+    parser.add_argument("--solvers", default=",".join((solvers.PIPELINE, solvers.SAT4J)),
                         help="comma-separated, from: " + ", ".join(solvers.ALL_SOLVERS))
     parser.add_argument("--category", action="append", default=[], help="only this category (repeatable)")
     parser.add_argument("--filter", default="", help="only instances whose relative path matches this regex")
     parser.add_argument("--jobs", type=int, default=1,
                         help="runs at a time; more than 1 distorts timings on a small machine")
     parser.add_argument("--bin-dir", default=DEFAULT_BIN, help="directory holding truvik_to_molvane and its stages")
+    parser.add_argument("--baseline-bin-dir", default="",
+                        help="another build's bin directory, run as solver 'baseline' right after ours on each "
+                             "instance (e.g. from bench/pipeline/build_commit.sh)")
     parser.add_argument("--out", default=DEFAULT_OUT, help="results folder (TSV, summary, plots, logs)")
     parser.add_argument("--keep-run-files", action="store_true",
                         help="keep the pipeline's run files (moved next to the logs) instead of deleting them")
@@ -67,6 +70,10 @@ def parse_arguments(argv: List[str]) -> argparse.Namespace:
     unknown = [name for name in args.solvers if name not in solvers.ALL_SOLVERS]
     if unknown or not args.solvers:
         parser.error(f"unknown solver(s) {', '.join(unknown) or '(none given)'}")
+    if args.baseline_bin_dir and solvers.BASELINE not in args.solvers:
+        args.solvers.insert(1 if args.solvers[:1] == [solvers.PIPELINE] else 0, solvers.BASELINE)
+    if solvers.BASELINE in args.solvers and not args.baseline_bin_dir:
+        parser.error("solver 'baseline' needs --baseline-bin-dir")
     if args.limit <= 0 or args.grace < 0 or args.jobs < 1:
         parser.error("--limit must be positive, --grace not negative, --jobs at least 1")
     return args
@@ -126,9 +133,10 @@ class Benchmark:
         return prefix
 
     def _invocation(self, task: Task, state: InstanceState, log_prefix: str) -> solvers.Invocation:
-        if task.solver == solvers.PIPELINE:
+        if task.solver in (solvers.PIPELINE, solvers.BASELINE):
             keep = log_prefix + ".runfile" if self.args.keep_run_files else None
-            return solvers.pipeline_invocation(self.args.bin_dir, task.instance.path, keep)
+            bin_dir = self.args.bin_dir if task.solver == solvers.PIPELINE else self.args.baseline_bin_dir
+            return solvers.pipeline_invocation(bin_dir, task.instance.path, keep)
         converted = os.path.join(self.args.out, "converted", task.instance.name + ".wcnf")
         os.makedirs(os.path.dirname(converted), exist_ok=True)
         if state.parsed is None:
@@ -272,6 +280,8 @@ def run_context(args, instance_count: int, limit: float) -> List[str]:
                f"time limit {limit:g} s per instance and solver (SIGTERM to the process group, SIGKILL "
                f"{args.grace:g} s later), {args.jobs} run(s) at a time; wall-clock time; peak memory = largest "
                "resident set of any process of the run"]
+    if args.baseline_bin_dir:
+        context.append(f"pipeline: `{_shown_path(args.bin_dir)}`; baseline: `{_shown_path(args.baseline_bin_dir)}`")
     return context + args.note
 
 
@@ -315,6 +325,8 @@ def main(argv: List[str]) -> int:
         return 0
     args.instances = os.path.abspath(args.instances)
     args.bin_dir = os.path.abspath(args.bin_dir)
+    if args.baseline_bin_dir:
+        args.baseline_bin_dir = os.path.abspath(args.baseline_bin_dir)
     instances = select_instances(args)
     if not instances:
         print(f"bench: no instances selected in {args.instances}", file=sys.stderr)
@@ -322,6 +334,10 @@ def main(argv: List[str]) -> int:
     front_end = os.path.join(args.bin_dir, "truvik_to_molvane")
     if solvers.PIPELINE in args.solvers and not os.access(front_end, os.X_OK):
         print(f"bench: {front_end} not found; build first (scripts/setup.sh) or pass --bin-dir", file=sys.stderr)
+        return 1
+    baseline_front_end = os.path.join(args.baseline_bin_dir, "truvik_to_molvane")
+    if solvers.BASELINE in args.solvers and not os.access(baseline_front_end, os.X_OK):
+        print(f"bench: {baseline_front_end} not found", file=sys.stderr)
         return 1
     sat4j_jar = solvers.prepare_sat4j() if solvers.SAT4J in args.solvers else None
     if solvers.SAT4J in args.solvers and sat4j_jar is None:

@@ -18,8 +18,9 @@ from typing import Callable, List, Optional
 from instance_reader import Instance
 
 PIPELINE = "pipeline"
+BASELINE = "baseline"  # another build of the pipeline (--baseline-bin-dir), run interleaved with ours
 SAT4J = "sat4j"
-ALL_SOLVERS = (PIPELINE, SAT4J)
+ALL_SOLVERS = (PIPELINE, BASELINE, SAT4J)
 
 _SAT4J_JAR_PATTERNS = ["/usr/share/java/org.ow2.sat4j.maxsat.jar", "/usr/share/java/org.sat4j.maxsat.jar",
                        "/usr/share/java/*sat4j*maxsat*.jar"]

@@ -15,6 +15,7 @@ from answer_check import KnownOptimum, check_answer, parse_output  # noqa: E402
 from instance_reader import InstanceError, read_instance  # noqa: E402
 from instance_set import parse_known_optimum  # noqa: E402
 from process_runner import run_limited  # noqa: E402
+from run_benchmark import parse_arguments  # noqa: E402
 
 CLASSIC = "c weighted partial\np wcnf 3 4 10\n10 1 2 0\n10 -1 0\n3 -2\n 0\n4 3 0\n"
 HEADER_LESS = "c 2022 form\nh 1 2 0\nh -1 0\n3 -2 0\n4 3 0\n"
@@ -140,6 +141,24 @@ class ProcessRunnerTest(TempFiles):
     def test_answer_printed_on_sigterm_is_kept(self):
         result, output = self.run_shell("trap 'echo s SATISFIABLE; exit 10' TERM; sleep 30 & wait", 0.3, 2)
         self.assertEqual((result.sent, output), ("TERM", "s SATISFIABLE\n"))
+
+
+class ArgumentsTest(unittest.TestCase):
+    def test_baseline_build_runs_right_after_ours(self):
+        cases = [(["--baseline-bin-dir", "old"], ["pipeline", "baseline", "sat4j"]),
+                 (["--solvers", "pipeline", "--baseline-bin-dir", "old"], ["pipeline", "baseline"]),
+                 ([], ["pipeline", "sat4j"])]
+        for argv, expected in cases:
+            with self.subTest(argv=argv):
+                self.assertEqual(parse_arguments(argv).solvers, expected)
+
+    def test_baseline_without_its_build_is_refused(self):
+        with self.assertRaises(SystemExit), open(os.devnull, "w") as devnull:
+            sys.stderr, saved = devnull, sys.stderr
+            try:
+                parse_arguments(["--solvers", "pipeline,baseline"])
+            finally:
+                sys.stderr = saved
 
 
 if __name__ == "__main__":
