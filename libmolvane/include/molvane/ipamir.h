@@ -19,6 +19,9 @@
  * is then not the one the caller meant, every later ipamir_solve returns 40. A null solver is ignored by
  * every function (ipamir_solve returns 40, the value functions their "no value").
  *
+ * Branch and bound, when the solver picks it, runs on one thread per core, at most four; the environment
+ * variable MOLVANE_THREADS=N (1 to 256, read by ipamir_init) sets the number.
+ *
  * One solver must not be used from two threads at once; separate solvers are independent. Objective
  * values are summed exactly (128 bits) inside; see ipamir_val_obj for values beyond 64 bits.
  *
