@@ -207,7 +207,14 @@ std::optional<Cost> IncrementalSolver::kept_lower_bound(const std::vector<int>& 
 void IncrementalSolver::keep_proof(std::vector<int> sorted_assumptions, Cost lower_bound,
                                    const maxsat::Assignment* model) {
   if (lower_bound == 0 && model == nullptr) return;  // nothing a later solve could use
-  if (proofs_.size() == kKeptProofs) proofs_.erase(proofs_.begin());
+  // The proof under the most assumptions goes first (the oldest of those): one under fewer holds for more
+  // later problems, the one under none for all of them.
+  if (proofs_.size() == kKeptProofs) {
+    const auto least_general = std::max_element(
+        proofs_.begin(), proofs_.end(),
+        [](const Proof& a, const Proof& b) { return a.assumptions.size() < b.assumptions.size(); });
+    proofs_.erase(least_general);
+  }
   proofs_.push_back(Proof{std::move(sorted_assumptions), lower_bound, model ? *model : maxsat::Assignment{}});
 }
 

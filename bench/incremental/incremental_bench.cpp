@@ -5,7 +5,8 @@
 //
 // Usage: incremental_bench INSTANCE assumptions|batches [COUNT] [SEED]
 //   assumptions  COUNT problems (default 20): the instance under a few assumptions each, two soft
-//                clauses violated and one variable fixed, chosen at random from SEED (default 1)
+//                clauses violated and one variable fixed, chosen at random from SEED (default 1); the
+//                kept solver first solves the instance without assumptions (problem 0, in its time)
 //   batches      the hard clauses in COUNT batches (default 10) in file order; problem i holds batches 1..i
 // A soft clause C of weight w goes in as the hard clause C or r, with the soft literal r of weight w.
 #include <sys/resource.h>
@@ -129,9 +130,14 @@ int main(int argc, char** argv) {
   Totals kept_totals, scratch_totals;
   IncrementalSolver kept;
   int settled = 0, mismatches = 0;
+  // What-if questions follow an answer to the problem itself: the kept solver solves it first (its time
+  // counted), as an application would.
   timed(kept_totals, [&] {
     add_soft(kept, instance, soft);
-    if (!batches) add_hard(kept, instance, hard, 0, hard.size());
+    if (batches) return;
+    add_hard(kept, instance, hard, 0, hard.size());
+    const Answer base = answer_of(kept, kept.solve());
+    std::printf("%-8d %-5d %-12s\n", 0, static_cast<int>(base.code), base.cost.c_str());
   });
   for (int problem = 1; problem <= count; ++problem) {
     const std::size_t batch_end =
