@@ -1,29 +1,32 @@
-// The command line of molvane: `molvane [--engine=NAME] INSTANCE [RUNFILE]`.
+// The command line of molvane: `molvane [--engine=NAME] INSTANCE [RUNFILE]`, or --help, or --version.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "engines.h"
+#include "thread_limit.h"
 
 namespace molvane {
 
 struct CommandLine {
+  enum class Request { solve, help, version };
+  Request request = Request::solve;  // --help and --version win over whatever else is there
   std::string instance_path;
   std::optional<std::string> run_file_path;  // the first stage's output: a hint, never trusted
   // Developer option for benchmarking one engine on its own; users always get the automatic choice.
   EngineResult (*engine)(SearchContext&) = solve_with_best_engine;
 };
 
-// Returns nothing (and sets `error`) when the arguments do not fit the usage.
+// Returns nothing (and sets `error`) when the arguments do not fit the usage. Only arguments starting
+// with "--" are options (so an instance named "-x" is still read), and after "--" none is.
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error);
 
-// MOLVANE_THREADS caps the threads of branch and bound (the front-end passes its environment on, so this
-// also works through it). Returns the cap, or 0 for the default (unset, or not a number from 1 to 256, in
-// which case `warning` says so).
-unsigned thread_limit_from(const char* value, std::string& warning);
-inline constexpr const char* kThreadsVariable = "MOLVANE_THREADS";
+inline constexpr const char* kUsage =
+    "usage: molvane [OPTION]... INSTANCE [RUNFILE]\nTry 'molvane --help' for more information.";
 
-inline constexpr const char* kUsage = "usage: molvane INSTANCE [RUNFILE]";
+// What --help prints: every option, the environment, the output and the exit codes (the man page says
+// the same).
+extern const char* const kHelp;
 
 }  // namespace molvane

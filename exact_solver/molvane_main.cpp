@@ -1,5 +1,6 @@
-// molvane INSTANCE [RUNFILE]: proves the optimum of a weighted partial MaxSAT instance, starting from the
-// model the first stage left in RUNFILE, and prints the answer in the MaxSAT-evaluation form.
+// molvane [--engine=NAME] INSTANCE [RUNFILE] (or --help, --version): proves the optimum of a weighted partial
+// MaxSAT instance, starting from the model the first stage left in RUNFILE, and prints the answer in the
+// MaxSAT-evaluation form.
 //
 // Exit codes: 30 optimum, 20 hard clauses unsatisfiable, 10 a model without proof (interrupted), 0 unknown,
 // and 1 for a bad command line or an instance that cannot be read: the `s UNKNOWN` line is still printed,
@@ -110,5 +111,11 @@ int main(int argc, char** argv) {
   std::string error;
   const std::optional<molvane::CommandLine> line = molvane::parse_command_line(argc, argv, error);
   if (!line) return molvane::fail_on_input(error, molvane::kUsage);
+  if (line->request != molvane::CommandLine::Request::solve) {
+    maxsat::write_fully(STDOUT_FILENO, line->request == molvane::CommandLine::Request::help
+                                           ? molvane::kHelp
+                                           : "molvane (truvik_to_molvane) " TRUVIK_VERSION "\n");
+    return 0;
+  }
   return molvane::solve(*line, stop_requested);
 }

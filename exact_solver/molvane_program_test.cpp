@@ -211,6 +211,8 @@ TEST(MolvaneCommandLine, RejectsBadUsageAndUnreadableFiles) {
       {{}, "missing instance file"},
       {{instance, instance, instance}, "too many arguments"},
       {{"--engine=magic", instance}, "unknown engine"},
+      {{instance, "--verbose"}, "unknown option '--verbose'"},
+      {{"--", "--help"}, "--help"},
       {{scratch_path("does_not_exist.wcnf")}, "does_not_exist.wcnf"},
   };
   for (const auto& c : cases) {
@@ -220,6 +222,19 @@ TEST(MolvaneCommandLine, RejectsBadUsageAndUnreadableFiles) {
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_TRUE(lines_starting(run, 'v').empty());
   }
+}
+
+// --help and --version answer on standard output with exit 0, whatever else the command line holds.
+TEST(MolvaneCommandLine, HelpAndVersionExitZero) {
+  const ProgramRun help = run_molvane({"--help", scratch_path("not_read.wcnf")});
+  EXPECT_EQ(help.code(), 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: molvane ")) << help.out;
+  for (const char* part : {"--engine=", kThreadsVariable, "Exit status:", "OPTIMUM FOUND"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  const ProgramRun version = run_molvane({"--version"});
+  EXPECT_EQ(version.code(), 0);
+  EXPECT_TRUE(version.out.starts_with("molvane ")) << version.out;
+  EXPECT_TRUE(version.err.empty()) << version.err;
 }
 
 TEST(MolvaneCommandLine, BadInputNamesFileAndLine) {

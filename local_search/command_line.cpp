@@ -2,8 +2,39 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace truvik {
+
+const char* const kHelp =
+    "Usage: TRUVIK2014 [OPTION]... INSTANCE SEED SECONDS\n"
+    "Search for a cheap model of a weighted partial MaxSAT instance by stochastic local search, the first\n"
+    "stage of truvik_to_molvane. It cannot prove a model optimal; the second stage, molvane, does.\n"
+    "\n"
+    "INSTANCE is read plain, gzip or xz compressed, in the classic format (p wcnf / p cnf header) or the\n"
+    "2022 format (h for hard clauses). SEED (0 to 2^64-1) fixes the random choices: the same seed gives\n"
+    "the same answer. SECONDS (a decimal number) bounds the run, counted from the start; the search\n"
+    "stops earlier once it stops improving.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "  --         end of options: the arguments after it are never options\n"
+    "\n"
+    "Output (standard output):\n"
+    "  o COST       the cost of each better model of the hard clauses, as it is found\n"
+    "  c best ...   the best cost and when it was found, at most four times a second\n"
+    "  c stop: ...  why the search stopped, flips per second, peak memory\n"
+    "  v ...        the best model: a 0/1 string for 2022-format input, literals for classic input\n"
+    "  s STATUS     SATISFIABLE with a model, UNKNOWN without one\n"
+    "\n"
+    "SIGINT or SIGTERM ends the search at once: the best model so far is printed.\n"
+    "\n"
+    "Exit status:\n"
+    "  10  a model of the hard clauses was found\n"
+    "   0  no model was found\n"
+    "   1  bad command line or unreadable instance\n";
+
 namespace {
 
 template <typename Number>
@@ -13,9 +44,7 @@ bool parse_whole(const std::string& text, Number& out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-}  // namespace
-
-std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args) {
+std::variant<Options, InfoRequest, std::string> parse_arguments(const std::vector<std::string>& args) {
   if (args.size() != 3) return std::string("expected 3 arguments, got ") + std::to_string(args.size());
   Options options;
   options.instance_path = args[0];
@@ -30,6 +59,30 @@ std::variant<Options, std::string> parse_command_line(const std::vector<std::str
   }
   if (options.seconds > kMaxSeconds) options.seconds = kMaxSeconds;
   return options;
+}
+
+}  // namespace
+
+std::variant<Options, InfoRequest, std::string> parse_command_line(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  std::optional<InfoRequest> request;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    if (options_ended || !arg.starts_with("--")) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--help") {
+      request = InfoRequest::help;
+    } else if (arg == "--version") {
+      if (!request) request = InfoRequest::version;
+    } else {
+      return "unknown option '" + arg + "' (an instance whose name starts with '--' is written ./" + arg +
+             ")";
+    }
+  }
+  if (request) return *request;
+  return parse_arguments(positional);
 }
 
 }  // namespace truvik

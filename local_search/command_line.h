@@ -1,4 +1,4 @@
-// The program's arguments: INSTANCE SEED SECONDS.
+// The program's arguments: [--help | --version] INSTANCE SEED SECONDS.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,18 @@ struct Options {
   double seconds = 0;  // time budget, counted from the program's start
 };
 
-inline constexpr const char* kUsage = "usage: TRUVIK2014 INSTANCE SEED SECONDS";
+// --help or --version: print and exit 0, whatever else the command line holds.
+enum class InfoRequest { help, version };
+
+inline constexpr const char* kUsage = "usage: TRUVIK2014 [OPTION]... INSTANCE SEED SECONDS";
 inline constexpr double kMaxSeconds = 1e7;  // longer budgets are clamped to this (about 116 days)
 
-// The options, or a message saying what is wrong with the arguments (argv[0] excluded).
-std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args);
+// What --help prints: every option, the output and the exit codes (the man page says the same).
+extern const char* const kHelp;
+
+// The options, a request for information, or a message saying what is wrong with the arguments (argv[0]
+// excluded). Only arguments starting with "--" are options, so that an instance named "-x" or a negative
+// SEED is still taken as an argument (and the latter rejected as such); after "--" nothing is an option.
+std::variant<Options, InfoRequest, std::string> parse_command_line(const std::vector<std::string>& args);
 
 }  // namespace truvik

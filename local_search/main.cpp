@@ -1,5 +1,6 @@
-// TRUVIK2014 INSTANCE SEED SECONDS: local search for weighted partial MaxSAT. Prints `o COST` on each better
-// hard-feasible assignment, then the best model found (checked against the instance first) and an `s` line.
+// TRUVIK2014 [--help | --version] INSTANCE SEED SECONDS: local search for weighted partial MaxSAT. Prints `o
+// COST` on each better hard-feasible assignment, then the best model found (checked against the instance
+// first) and an `s` line.
 #include <unistd.h>
 
 #include <atomic>
@@ -149,8 +150,14 @@ int main(int argc, char** argv) {
   const std::atomic<bool>& stop_requested = maxsat::install_stop_signals();
   const auto parsed = truvik::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* error = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "TRUVIK2014: %s\n%s\n", error->c_str(), truvik::kUsage);
+    std::fprintf(stderr, "TRUVIK2014: %s\n%s\nTry 'TRUVIK2014 --help' for more information.\n",
+                 error->c_str(), truvik::kUsage);
     return 1;
+  }
+  if (const auto* request = std::get_if<truvik::InfoRequest>(&parsed)) {
+    print(*request == truvik::InfoRequest::help ? truvik::kHelp
+                                                : "TRUVIK2014 (truvik_to_molvane) " TRUVIK_VERSION "\n");
+    return 0;
   }
   try {
     return solve(std::get<truvik::Options>(parsed), start, stop_requested);

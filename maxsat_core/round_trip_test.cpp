@@ -17,13 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The instance files under `root` (the notes beside them left out), sorted; none when it is missing.
+// The instance files under `root`, known by their names (the notes and programs beside them left out),
+// sorted; none when it is missing.
 std::vector<fs::path> instances_under(const fs::path& root) {
   std::vector<fs::path> files;
   if (!fs::is_directory(root)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const fs::path& path = entry.path();
-    if (entry.is_regular_file() && path.extension() != ".md" && path.filename() != "MANIFEST.tsv") {
+    const std::string name = path.filename().string();
+    const bool instance = name.find(".cnf") != std::string::npos || name.find(".wcnf") != std::string::npos ||
+                          name.find(".dimacs") != std::string::npos;
+    if (entry.is_regular_file() && instance) {
       files.push_back(path);
     }
   }

@@ -31,12 +31,41 @@ TEST(CommandLine, RejectsMalformedArguments) {
       {"x", "1", ""},
       {"x", "1", "10s"},
       {"x", "1", "1e3"},
+      {"--seed=1", "x", "1", "10"},
+      {"x", "1", "10", "--verbose"},
   };
   for (const auto& args : bad) {
     const auto parsed = parse_command_line(args);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << ::testing::PrintToString(args);
     EXPECT_FALSE(std::get<std::string>(parsed).empty());
   }
+}
+
+// --help and --version win over whatever else is there; "--" makes the next arguments plain ones.
+TEST(CommandLine, InformationRequestsAndTheEndOfOptions) {
+  const struct {
+    std::vector<std::string> args;
+    InfoRequest request;
+  } requests[] = {
+      {{"--help"}, InfoRequest::help},
+      {{"--version"}, InfoRequest::version},
+      {{"x", "--help", "1"}, InfoRequest::help},
+      {{"--version", "--help"}, InfoRequest::help},
+  };
+  for (const auto& c : requests) {
+    const auto parsed = parse_command_line(c.args);
+    ASSERT_TRUE(std::holds_alternative<InfoRequest>(parsed)) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(std::get<InfoRequest>(parsed), c.request);
+  }
+  const auto after_end = parse_command_line({"--", "--help", "7", "1"});
+  ASSERT_TRUE(std::holds_alternative<Options>(after_end));
+  EXPECT_EQ(std::get<Options>(after_end).instance_path, "--help");
+  const auto single_dash = parse_command_line({"-x.wcnf", "7", "1"});
+  ASSERT_TRUE(std::holds_alternative<Options>(single_dash));
+  EXPECT_EQ(std::get<Options>(single_dash).instance_path, "-x.wcnf");
+  const auto unknown = parse_command_line({"--seed=1", "x", "1", "10"});
+  ASSERT_TRUE(std::holds_alternative<std::string>(unknown));
+  EXPECT_NE(std::get<std::string>(unknown).find("unknown option '--seed=1'"), std::string::npos);
 }
 
 }  // namespace

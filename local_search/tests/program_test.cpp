@@ -256,12 +256,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramError,
     ::testing::Values(
         ErrorCase{"no_arguments", {}, "", "usage"},
+        ErrorCase{"unknown_option", {"--seed", "@", "1", "10"}, "1 1 0\n", "unknown option '--seed'"},
         ErrorCase{"bad_seed", {"@", "x", "10"}, "1 1 0\n", "SEED"},
         ErrorCase{"bad_seconds", {"@", "1", "-1"}, "1 1 0\n", "SECONDS"},
         ErrorCase{"missing_file", {"/nonexistent/dir/f.wcnf", "1", "10"}, "", "/nonexistent/dir/f.wcnf"},
         ErrorCase{"malformed", {"@", "1", "10"}, "h 1 2 0\n5 1 x 0\n", ":2"},
         ErrorCase{"unterminated_clause", {"@", "1", "10"}, "p wcnf 2 1 9\n9 1 2\n", "truvik_ls_test"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --help and --version answer on standard output with exit 0 and read no instance.
+TEST(ProgramInformation, HelpAndVersionExitZero) {
+  const auto help = run_program({kProgram, "--help"}, 60);
+  EXPECT_EQ(help.code(), 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: TRUVIK2014 ")) << help.out;
+  EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+  const auto version = run_program({kProgram, "--version"}, 60);
+  EXPECT_EQ(version.code(), 0);
+  EXPECT_TRUE(version.out.starts_with("TRUVIK2014 ")) << version.out;
+  EXPECT_TRUE(version.err.empty()) << version.err;
+}
 
 }  // namespace
 }  // namespace truvik

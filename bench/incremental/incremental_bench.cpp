@@ -1,0 +1,178 @@
+// The library solving a sequence of related problems with one solver kept between solves, against a fresh
+// solver for each problem, interleaved problem by problem so that both meet the same machine load. Prints
+// per problem the answer (both must agree), the seconds each took and what the kept solver reused, then
+// the totals with CPU time.
+//
+// Usage: incremental_bench INSTANCE assumptions|batches [COUNT] [SEED]
+//   assumptions  COUNT problems (default 20): the instance under a few assumptions each, two soft
+//                clauses violated and one variable fixed, chosen at random from SEED (default 1); the
+//                kept solver first solves the instance without assumptions (problem 0, in its time)
+//   batches      the hard clauses in COUNT batches (default 10) in file order; problem i holds batches 1..i
+// A soft clause C of weight w goes in as the hard clause C or r, with the soft literal r of weight w.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "libmolvane/incremental_solver.h"
+#include "maxsat_core/reader.h"
+
+namespace {
+
+using molvane::library::IncrementalSolver;
+using molvane::library::SolveCode;
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The literal that is true exactly when soft clause k is violated: its negated literal for a unit clause,
+// its relaxation variable otherwise.
+struct SoftClauses {
+  std::vector<std::size_t> index;  // which clause of the instance
+  std::vector<int> violated;
+};
+
+SoftClauses soft_clauses(const maxsat::Instance& instance) {
+  SoftClauses soft;
+  int next_var = instance.num_vars;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    if (instance.is_hard(i)) continue;
+    soft.index.push_back(i);
+    const auto clause = instance.clause(i);
+    soft.violated.push_back(clause.size() == 1 ? -clause[0] : ++next_var);
+  }
+  return soft;
+}
+
+void add_soft(IncrementalSolver& solver, const maxsat::Instance& instance, const SoftClauses& soft) {
+  for (std::size_t k = 0; k < soft.index.size(); ++k) {
+    const auto clause = instance.clause(soft.index[k]);
+    if (clause.size() != 1) {
+      for (int lit : clause) solver.add_hard(lit);
+      solver.add_hard(soft.violated[k]);
+      solver.add_hard(0);
+    }
+    solver.add_soft_literal(soft.violated[k], instance.weights[soft.index[k]]);
+  }
+}
+
+void add_hard(IncrementalSolver& solver, const maxsat::Instance& instance,
+              const std::vector<std::size_t>& hard, std::size_t from, std::size_t to) {
+  for (std::size_t h = from; h < to; ++h) {
+    for (int lit : instance.clause(hard[h])) solver.add_hard(lit);
+    solver.add_hard(0);
+  }
+}
+
+struct Totals {
+  double wall = 0, cpu = 0;
+};
+
+struct Answer {
+  SolveCode code;
+  std::string cost;
+};
+
+Answer answer_of(IncrementalSolver& solver, SolveCode code) {
+  const std::optional<maxsat::Cost> cost = solver.objective();
+  return {code, cost ? maxsat::to_decimal(*cost) : "-"};
+}
+
+// Runs `step` and adds its wall and CPU time to `totals`; returns its wall seconds.
+template <typename Step>
+double timed(Totals& totals, Step step) {
+  const double cpu_before = cpu_seconds();
+  const auto before = std::chrono::steady_clock::now();
+  step();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  totals.wall += wall;
+  totals.cpu += cpu_seconds() - cpu_before;
+  return wall;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s INSTANCE assumptions|batches [COUNT] [SEED]\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[2];
+  const bool batches = mode == "batches";
+  if (!batches && mode != "assumptions") {
+    std::fprintf(stderr, "unknown mode '%s'\n", mode.c_str());
+    return 2;
+  }
+  const int count = argc > 3 ? std::atoi(argv[3]) : (batches ? 10 : 20);
+  std::mt19937_64 random(argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1);
+  const maxsat::Instance instance = maxsat::read_instance(argv[1]);
+  const SoftClauses soft = soft_clauses(instance);
+  std::vector<std::size_t> hard;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+    if (instance.is_hard(i)) hard.push_back(i);
+  if (count < 1 || soft.index.empty()) {
+    std::fprintf(stderr, "nothing to do: COUNT below 1 or no soft clause\n");
+    return 2;
+  }
+  std::printf("# %s: %d variables, %zu hard and %zu soft clauses; %d problems (%s)\n", argv[1],
+              instance.num_vars, hard.size(), soft.index.size(), count, mode.c_str());
+  std::printf("%-8s %-5s %-12s %-14s %-14s %s\n", "problem", "code", "cost", "incremental_s", "scratch_s",
+              "reused");
+
+  Totals kept_totals, scratch_totals;
+  IncrementalSolver kept;
+  int settled = 0, mismatches = 0;
+  // What-if questions follow an answer to the problem itself: the kept solver solves it first (its time
+  // counted), as an application would.
+  timed(kept_totals, [&] {
+    add_soft(kept, instance, soft);
+    if (batches) return;
+    add_hard(kept, instance, hard, 0, hard.size());
+    const Answer base = answer_of(kept, kept.solve());
+    std::printf("%-8d %-5d %-12s\n", 0, static_cast<int>(base.code), base.cost.c_str());
+  });
+  for (int problem = 1; problem <= count; ++problem) {
+    const std::size_t batch_end =
+        hard.size() * static_cast<std::size_t>(problem) / static_cast<std::size_t>(count);
+    std::vector<int> assumptions;
+    if (!batches) {
+      for (int k = 0; k < 2; ++k) assumptions.push_back(soft.violated[random() % soft.violated.size()]);
+      const int var = 1 + static_cast<int>(random() % static_cast<unsigned>(instance.num_vars));
+      assumptions.push_back(random() % 2 ? var : -var);
+    }
+    Answer kept_answer, scratch_answer;
+    const double kept_wall = timed(kept_totals, [&] {
+      if (batches) add_hard(kept, instance, hard, hard.size() * (problem - 1) / count, batch_end);
+      for (int lit : assumptions) kept.assume(lit);
+      kept_answer = answer_of(kept, kept.solve());
+    });
+    const double scratch_wall = timed(scratch_totals, [&] {
+      IncrementalSolver fresh;
+      add_soft(fresh, instance, soft);
+      add_hard(fresh, instance, hard, 0, batches ? batch_end : hard.size());
+      for (int lit : assumptions) fresh.assume(lit);
+      scratch_answer = answer_of(fresh, fresh.solve());
+    });
+    const molvane::library::Reuse& reuse = kept.last_reuse();
+    settled += !reuse.searched && kept_answer.code == SolveCode::optimum;
+    const bool agree = kept_answer.code == scratch_answer.code && kept_answer.cost == scratch_answer.cost;
+    mismatches += !agree;
+    std::printf("%-8d %-5d %-12s %-14.3f %-14.3f %s%s%s%s\n", problem, static_cast<int>(kept_answer.code),
+                kept_answer.cost.c_str(), kept_wall, scratch_wall, reuse.model ? "model " : "",
+                reuse.lower_bound ? "bound " : "", reuse.searched ? "searched" : "no-search",
+                agree ? "" : "  DIFFERENT ANSWERS");
+  }
+  std::printf("# kept solver:  wall %.3f s, cpu %.3f s (loading included); %d of %d settled without search\n",
+              kept_totals.wall, kept_totals.cpu, settled, count);
+  std::printf("# from scratch: wall %.3f s, cpu %.3f s\n", scratch_totals.wall, scratch_totals.cpu);
+  if (mismatches > 0) std::printf("# %d problems answered differently\n", mismatches);
+  return mismatches > 0 ? 1 : 0;
+}

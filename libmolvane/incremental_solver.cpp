@@ -1,0 +1,234 @@
+#include "incremental_solver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <span>
+#include <string>
+
+#include "exact_solver/answer_status.h"
+#include "exact_solver/before_search.h"
+#include "exact_solver/engines.h"
+#include "exact_solver/incumbent.h"
+#include "exact_solver/sat_oracle.h"
+#include "exact_solver/search_context.h"
+#include "exact_solver/thread_limit.h"
+#include "terminate_watch.h"
+
+namespace molvane::library {
+
+namespace {
+
+// Proofs kept for later solves: enough for a few alternating assumption sets, while checking the models
+// against each new problem stays cheap next to a search.
+constexpr std::size_t kKeptProofs = 8;
+
+// A weight above the instance's largest soft weight goes in as several soft clauses that add up to it.
+void add_soft_clause(maxsat::Instance& instance, int lit, std::uint64_t weight) {
+  while (weight > 0) {
+    const std::uint64_t part = std::min<std::uint64_t>(weight, maxsat::kMaxSoftWeight);
+    instance.add_clause(std::span<const int>(&lit, 1), part);
+    weight -= part;
+  }
+}
+
+bool includes(const std::vector<int>& sorted, const std::vector<int>& sorted_part) {
+  return std::includes(sorted.begin(), sorted.end(), sorted_part.begin(), sorted_part.end());
+}
+
+}  // namespace
+
+IncrementalSolver::IncrementalSolver() {
+  std::string ignored_warning;
+  threads_ = thread_limit_from(std::getenv(kThreadsVariable), ignored_warning);
+}
+
+IncrementalSolver::~IncrementalSolver() = default;
+
+void IncrementalSolver::add_hard(std::int32_t lit_or_zero) {
+  if (lit_or_zero == INT32_MIN) return mark_misused();
+  if (lit_or_zero != 0) {
+    open_clause_.push_back(variables_.internal(lit_or_zero));
+    return;
+  }
+  if (open_clause_.empty()) {
+    empty_clause_ = true;
+    return;
+  }
+  hard_.add_clause(open_clause_, maxsat::kHardWeight);
+  open_clause_.clear();
+}
+
+void IncrementalSolver::add_soft_literal(std::int32_t lit, std::uint64_t weight) {
+  if (!is_literal(lit)) return mark_misused();
+  const int internal = variables_.internal(lit);
+  const auto var = static_cast<std::size_t>(std::abs(internal));
+  if (cost_if_true_.size() <= var) {
+    cost_if_true_.resize(var + 1, 0);
+    cost_if_false_.resize(var + 1, 0);
+  }
+  std::uint64_t& cost = (internal > 0 ? cost_if_true_ : cost_if_false_)[var];
+  // A lighter objective may undercut what earlier solves proved.
+  if (weight < cost) proofs_.clear();
+  cost = weight;
+}
+
+void IncrementalSolver::assume(std::int32_t lit) {
+  if (!is_literal(lit)) return mark_misused();
+  assumptions_.push_back(variables_.internal(lit));
+}
+
+SolveCode IncrementalSolver::solve() {
+  std::vector<int> assumptions = std::move(assumptions_);
+  assumptions_.clear();
+  std::sort(assumptions.begin(), assumptions.end());
+  assumptions.erase(std::unique(assumptions.begin(), assumptions.end()), assumptions.end());
+  model_.clear();
+  reuse_ = Reuse{};
+  if (misused_ || !open_clause_.empty()) return last_code_ = SolveCode::unsupported;
+  if (empty_clause_) return last_code_ = SolveCode::no_model;
+  stop_.store(false);
+  const TerminateWatch watch(terminate_, stop_);
+  try {
+    last_code_ = search(assumptions);
+  } catch (const std::exception&) {
+    // Out of memory, most likely: what is known is still true.
+    last_code_ = model_.empty() ? SolveCode::interrupted_without_model : SolveCode::interrupted_with_model;
+  }
+  return last_code_;
+}
+
+// The hard clauses, the assumptions as hard unit clauses, and each soft literal as a soft unit clause of its
+// negation; every variable given so far is one of the instance's.
+maxsat::Instance IncrementalSolver::problem(const std::vector<int>& assumptions) const {
+  maxsat::Instance instance = hard_;
+  for (int lit : assumptions) instance.add_clause(std::span<const int>(&lit, 1), maxsat::kHardWeight);
+  for (std::size_t var = 1; var < cost_if_true_.size(); ++var) {
+    const int lit = static_cast<int>(var);
+    add_soft_clause(instance, -lit, cost_if_true_[var]);
+    add_soft_clause(instance, lit, cost_if_false_[var]);
+  }
+  instance.num_vars = variables_.size();
+  return instance;
+}
+
+SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
+  const maxsat::Instance instance = problem(assumptions);
+  Incumbent incumbent(instance);
+  offer_kept_models(incumbent);
+  reuse_.model = incumbent.has_model();
+  if (!incumbent.has_model()) {
+    if (const std::optional<SolveCode> settled = check_hard_clauses(assumptions, incumbent)) return *settled;
+  }
+
+  SearchContext context{instance, incumbent, stop_};
+  context.threads = threads_;
+  if (const std::optional<Cost> bound = kept_lower_bound(assumptions)) {
+    context.raise_lower_bound(*bound);
+    reuse_.lower_bound = true;
+  }
+  EngineResult result = EngineResult::gave_up;
+  try {
+    const std::optional<EngineResult> settled = settle_before_search(context);
+    reuse_.searched = !settled;
+    result = settled ? *settled : solve_with_best_engine(context);
+  } catch (const std::exception& error) {
+    context.failure = std::string("search stopped: ") + error.what();
+  }
+  std::string problem_found;
+  const maxsat::Status status = answer_status(result, context, problem_found);
+  if (incumbent.has_model()) {
+    model_ = incumbent.model();
+    cost_ = incumbent.cost();
+  }
+  // A bound is kept only from a search that found nothing amiss.
+  if (problem_found.empty())
+    keep_proof(assumptions, context.lower_bound, incumbent.has_model() ? &model_ : nullptr);
+  switch (status) {
+    case maxsat::Status::optimum:
+      return SolveCode::optimum;
+    case maxsat::Status::unsatisfiable:
+      return SolveCode::no_model;
+    case maxsat::Status::satisfiable:
+    case maxsat::Status::unknown:
+      break;
+  }
+  return model_.empty() ? SolveCode::interrupted_without_model : SolveCode::interrupted_with_model;
+}
+
+// Settles whether the hard clauses and the assumptions have a model, on the SAT solver kept from earlier
+// solves; its model, when there is one, becomes the incumbent. Returns the code when nothing is left to do.
+std::optional<SolveCode> IncrementalSolver::check_hard_clauses(const std::vector<int>& assumptions,
+                                                               Incumbent& incumbent) {
+  if (!hard_oracle_) hard_oracle_ = std::make_unique<SatOracle>(stop_, 0);
+  while (hard_oracle_->max_var() < variables_.size()) hard_oracle_->new_var();
+  for (; clauses_in_oracle_ < hard_.num_clauses(); ++clauses_in_oracle_)
+    hard_oracle_->add_clause(hard_.clause(clauses_in_oracle_));
+  // The values that make no soft literal true first: a model as cheap as comes for free.
+  std::vector<int> cheap;
+  for (std::size_t var = 1; var < cost_if_true_.size(); ++var) {
+    if (cost_if_true_[var] > cost_if_false_[var]) cheap.push_back(-static_cast<int>(var));
+    if (cost_if_false_[var] > cost_if_true_[var]) cheap.push_back(static_cast<int>(var));
+  }
+  hard_oracle_->prefer_literals(cheap);
+  switch (hard_oracle_->solve(assumptions)) {
+    case SatResult::unsatisfiable:
+      return SolveCode::no_model;
+    case SatResult::unknown:
+      return SolveCode::interrupted_without_model;
+    case SatResult::satisfiable:
+      break;
+  }
+  incumbent.offer(hard_oracle_->model(variables_.size()));
+  return std::nullopt;
+}
+
+// The models of earlier solves, latest first, each padded with false for the variables given since.
+void IncrementalSolver::offer_kept_models(Incumbent& incumbent) {
+  maxsat::Assignment padded;
+  for (auto proof = proofs_.rbegin(); proof != proofs_.rend(); ++proof) {
+    if (proof->model.empty()) continue;
+    padded = proof->model;
+    padded.resize(static_cast<std::size_t>(variables_.size()) + 1, 0);
+    incumbent.offer(padded);
+  }
+}
+
+// The best bound proven under a part of these assumptions.
+std::optional<Cost> IncrementalSolver::kept_lower_bound(const std::vector<int>& sorted_assumptions) const {
+  std::optional<Cost> best;
+  for (const Proof& proof : proofs_) {
+    if (!includes(sorted_assumptions, proof.assumptions)) continue;
+    if (!best || proof.lower_bound > *best) best = proof.lower_bound;
+  }
+  return best;
+}
+
+void IncrementalSolver::keep_proof(std::vector<int> sorted_assumptions, Cost lower_bound,
+                                   const maxsat::Assignment* model) {
+  if (lower_bound == 0 && model == nullptr) return;  // nothing a later solve could use
+  // The proof under the most assumptions goes first (the oldest of those): one under fewer holds for more
+  // later problems, the one under none for all of them.
+  if (proofs_.size() == kKeptProofs) {
+    const auto least_general = std::max_element(
+        proofs_.begin(), proofs_.end(),
+        [](const Proof& a, const Proof& b) { return a.assumptions.size() < b.assumptions.size(); });
+    proofs_.erase(least_general);
+  }
+  proofs_.push_back(Proof{std::move(sorted_assumptions), lower_bound, model ? *model : maxsat::Assignment{}});
+}
+
+std::optional<Cost> IncrementalSolver::objective() const {
+  if (model_.empty()) return std::nullopt;
+  return cost_;
+}
+
+std::int32_t IncrementalSolver::value(std::int32_t lit) const {
+  if (model_.empty() || !is_literal(lit)) return 0;
+  const int var = variables_.find(lit < 0 ? -lit : lit);
+  if (var == 0 || static_cast<std::size_t>(var) >= model_.size()) return 0;
+  const bool var_true = model_[static_cast<std::size_t>(var)] != 0;
+  return var_true == (lit > 0) ? lit : -lit;
+}
+
+}  // namespace molvane::library

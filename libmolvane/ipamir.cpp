@@ -1,0 +1,93 @@
+// The C functions of molvane/ipamir.h over IncrementalSolver. No exception crosses into the caller's C
+// code: an allocation that fails leaves the call without effect, reported as a misuse would be.
+#include "molvane/ipamir.h"
+
+#include <new>
+#include <string>
+
+#include "incremental_solver.h"
+
+namespace {
+
+using molvane::library::IncrementalSolver;
+
+// What the void* handle points to: the solver and the text molvane_val_obj_decimal hands out.
+struct Handle {
+  IncrementalSolver solver;
+  std::string objective_text;
+};
+
+Handle* handle_of(void* solver) { return static_cast<Handle*>(solver); }
+
+}  // namespace
+
+extern "C" {
+
+const char* ipamir_signature(void) { return "molvane " MOLVANE_VERSION; }
+
+void* ipamir_init(void) { return new (std::nothrow) Handle; }
+
+void ipamir_release(void* solver) { delete handle_of(solver); }
+
+void ipamir_add_hard(void* solver, int32_t lit_or_zero) {
+  if (solver == nullptr) return;
+  try {
+    handle_of(solver)->solver.add_hard(lit_or_zero);
+  } catch (const std::bad_alloc&) {
+    handle_of(solver)->solver.mark_misused();
+  }
+}
+
+void ipamir_add_soft_lit(void* solver, int32_t lit, uint64_t weight) {
+  if (solver == nullptr) return;
+  try {
+    handle_of(solver)->solver.add_soft_literal(lit, weight);
+  } catch (const std::bad_alloc&) {
+    handle_of(solver)->solver.mark_misused();
+  }
+}
+
+void ipamir_assume(void* solver, int32_t lit) {
+  if (solver == nullptr) return;
+  try {
+    handle_of(solver)->solver.assume(lit);
+  } catch (const std::bad_alloc&) {
+    handle_of(solver)->solver.mark_misused();
+  }
+}
+
+int ipamir_solve(void* solver) {
+  if (solver == nullptr) return static_cast<int>(molvane::library::SolveCode::unsupported);
+  return static_cast<int>(handle_of(solver)->solver.solve());
+}
+
+uint64_t ipamir_val_obj(void* solver) {
+  if (solver == nullptr) return UINT64_MAX;
+  const std::optional<maxsat::Cost> cost = handle_of(solver)->solver.objective();
+  if (!cost || *cost >= UINT64_MAX) return UINT64_MAX;
+  return static_cast<uint64_t>(*cost);
+}
+
+int32_t ipamir_val_lit(void* solver, int32_t lit) {
+  if (solver == nullptr) return 0;
+  return handle_of(solver)->solver.value(lit);
+}
+
+void ipamir_set_terminate(void* solver, void* state, int (*terminate)(void* state)) {
+  if (solver == nullptr) return;
+  if (terminate == nullptr) {
+    handle_of(solver)->solver.set_terminate({});
+    return;
+  }
+  handle_of(solver)->solver.set_terminate([state, terminate] { return terminate(state) != 0; });
+}
+
+const char* molvane_val_obj_decimal(void* solver) {
+  if (solver == nullptr) return "";
+  Handle& handle = *handle_of(solver);
+  const std::optional<maxsat::Cost> cost = handle.solver.objective();
+  handle.objective_text = cost ? maxsat::to_decimal(*cost) : std::string();
+  return handle.objective_text.c_str();
+}
+
+}  // extern "C"
