@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "greedy_start.h"
+#include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/stop_signals.h"
 #include "sat_oracle.h"
 
@@ -24,8 +25,12 @@ constexpr std::size_t kClausesBetweenLooks = 1 << 14;
 std::optional<Cost> unit_clause_lower_bound(const Instance& instance, const std::function<bool()>& stopping) {
   Cost bound = 0;
   const auto vars = static_cast<std::size_t>(instance.num_vars);
-  std::vector<Cost> positive(vars + 1, 0), negative(vars + 1, 0);
-  std::vector<std::uint8_t> forced(vars + 1, 0);  // 1: hard unit x, 2: hard unit -x
+  std::vector<Cost> positive, negative;
+  std::vector<std::uint8_t> forced;  // 1: hard unit x, 2: hard unit -x
+  if (!maxsat::assign_in_pieces(positive, vars + 1, Cost{0}, stopping) ||
+      !maxsat::assign_in_pieces(negative, vars + 1, Cost{0}, stopping) ||
+      !maxsat::assign_in_pieces(forced, vars + 1, std::uint8_t{0}, stopping))
+    return std::nullopt;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
     if (i % kClausesBetweenLooks == 0 && stopping()) return std::nullopt;
     const std::span<const int> clause = instance.clause(i);
@@ -78,7 +83,7 @@ bool incumbent_meets_lower_bound(const SearchContext& context) {
 std::optional<EngineResult> settle_before_search(SearchContext& context) {
   const Instance& instance = context.instance;
   const std::function<bool()> stopping = [&] { return context.stopping(); };
-  maxsat::enter_phase("computing the lower bound");
+  maxsat::enter_phase("computing the free lower bound");
   const std::optional<Cost> unit_bound = unit_clause_lower_bound(instance, stopping);
   if (!unit_bound) return EngineResult::interrupted;
   context.raise_lower_bound(*unit_bound);

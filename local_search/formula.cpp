@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/huge_pages.h"
 #include "maxsat_core/stop_signals.h"
 
@@ -77,13 +78,14 @@ static_assert(kBucketShift <= 16, "a variable's place in its bucket must fit a P
 // The side array, four places to a word, in the formula's spare memory (grown when it is too small).
 class Places {
  public:
-  Places(std::vector<std::size_t>& words, std::size_t count) : words_(words) {
+  Places(std::vector<std::size_t>& words, std::size_t count, const std::function<bool()>& should_stop)
+      : words_(words) {
     const std::size_t needed = (count + kPerWord - 1) / kPerWord;
     if (words_.capacity() < needed) {
       words_ = {};
       maxsat::reserve_with_huge_pages(words_, needed);
     }
-    words_.assign(needed, 0);
+    if (!maxsat::assign_in_pieces(words_, needed, std::size_t{0}, should_stop)) throw SetUpStopped();
   }
   void set(std::size_t i, PlaceInBucket place) {
     words_[i / kPerWord] |= std::size_t{place} << (kBits * (i % kPerWord));
@@ -111,8 +113,8 @@ void build_occurrences(Formula& f, const std::function<bool()>& should_stop) {
 
   constexpr std::uint32_t kPlaceMask = (1u << kBucketShift) - 1;
   maxsat::reserve_with_huge_pages(f.occs, num_lits);
-  f.occs.resize(num_lits);
-  Places place(f.spare, num_lits);
+  if (!maxsat::assign_in_pieces(f.occs, num_lits, Occurrence{0}, should_stop)) throw SetUpStopped();
+  Places place(f.spare, num_lits, should_stop);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     poll(should_stop, c);
@@ -152,8 +154,10 @@ void build_occurrences(Formula& f, const std::function<bool()>& should_stop) {
 template <class Sum>
 std::optional<maxsat::Cost> unit_lower_bound(const Formula& f, std::vector<Sum>& soft,
                                              const std::function<bool()>& should_stop) {
-  soft.assign(2 * (std::size_t{f.num_vars} + 1), 0);
-  std::vector<std::uint8_t> hard(std::size_t{f.num_vars} + 1, 0);
+  std::vector<std::uint8_t> hard;
+  if (!maxsat::assign_in_pieces(soft, 2 * (std::size_t{f.num_vars} + 1), Sum{0}, should_stop) ||
+      !maxsat::assign_in_pieces(hard, std::size_t{f.num_vars} + 1, std::uint8_t{0}, should_stop))
+    throw SetUpStopped();
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
     poll(should_stop, c);
     if (f.clause_begin[c + 1] - f.clause_begin[c] != 1) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace truvik {
@@ -54,10 +55,14 @@ void LocalSearch::set_up() {
   score_.assign(vars, 0);
   stamp_.assign(vars, 0);
   good_pos_.assign(vars, -1);
-  clauses_.resize(f_.num_clauses());
-  hard_.assign(f_.num_clauses(), 0);
-  soft_units_.assign(f_.num_clauses(), 0);
-  false_pos_.assign(f_.num_clauses(), 0);
+  const auto interrupted = [this] {
+    return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed);
+  };
+  if (!maxsat::assign_in_pieces(clauses_, f_.num_clauses(), ClauseState{}, interrupted) ||
+      !maxsat::assign_in_pieces(hard_, f_.num_clauses(), std::uint8_t{0}, interrupted) ||
+      !maxsat::assign_in_pieces(soft_units_, f_.num_clauses(), std::uint32_t{0}, interrupted) ||
+      !maxsat::assign_in_pieces(false_pos_, f_.num_clauses(), std::uint32_t{0}, interrupted))
+    throw SetUpStopped();
   in_raised_.assign(f_.num_clauses(), 0);
   set_up_weights();
   reset_weights();

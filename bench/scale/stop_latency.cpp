@@ -10,7 +10,9 @@
 //   --points N       signals to send (default 20), at least one per phase
 //   --limit SECONDS  the first run is stopped after this long; the points lie within it (default 60)
 //   --optimum COST   the instance's known optimum
-// Prints one line per point, then the worst latency per phase.
+// Prints one line per point, then per phase the worst latency and the most CPU time used after the signal
+// (read from /proc at the signal, in 10 ms ticks): on a busy machine the wall time follows the load, the
+// CPU time what the program itself still did.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -44,7 +47,8 @@ struct Run {
   double signal_at = 0;  // seconds after the start
   double latency = 0;    // from the signal to the exit
   double wall = 0;
-  double cpu = 0;  // user + system
+  double cpu = 0;               // user + system
+  double cpu_after_signal = 0;  // of that, spent after the signal (in clock ticks of 10 ms)
   double load = 0;
   int exit_status = 0;
   std::string out, err;
@@ -60,6 +64,20 @@ double load_average() {
   double load = 0;
   in >> load;
   return load;
+}
+
+// The CPU time (user + system) a running process has used so far, from /proc/PID/stat.
+double cpu_so_far(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t after_name = text.rfind(')');
+  if (after_name == std::string::npos) return 0;
+  std::istringstream fields(text.substr(after_name + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)  // utime and stime are fields 14 and 15
+    if (i >= 14) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string slurp(const std::string& path) {
@@ -101,6 +119,7 @@ Run run_once(const std::vector<char*>& argv, double signal_at, const std::string
     }
     if (!run.ended_before_signal) {
       run.load = load_average();
+      run.cpu_after_signal = -cpu_so_far(child);
       run.signal_at = since(start);
       signalled = Clock::now();
       kill(child, SIGTERM);
@@ -113,6 +132,7 @@ Run run_once(const std::vector<char*>& argv, double signal_at, const std::string
   run.wall = since(start);
   if (signal_at >= 0 && !run.ended_before_signal) run.latency = since(signalled);
   run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  if (signal_at >= 0 && !run.ended_before_signal) run.cpu_after_signal += run.cpu;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = slurp(out_path);
   run.err = slurp(err_path);
@@ -157,10 +177,11 @@ std::string check_answer(const maxsat::Instance& instance, const std::string& ou
   if (!has_model) return "no model with " + status[0];
   const auto costs = lines_starting(out, "o ");
   if (costs.empty()) return "no o line";
-  if (instance.renumbered()) return "";  // the model is in the file's numbering: not checked here
-  const std::optional<maxsat::Assignment> model = maxsat::parse_answer_model(out, instance.num_vars);
-  if (!model) return "unreadable model";
-  const maxsat::Evaluation evaluation = maxsat::evaluate(instance, *model);
+  // The model lists the file's variables; the instance numbers those that occur.
+  const std::optional<maxsat::Assignment> listed = maxsat::parse_answer_model(out, instance.model_width());
+  if (!listed) return "unreadable model";
+  const maxsat::Evaluation evaluation =
+      maxsat::evaluate(instance, maxsat::from_original_numbering(instance, *listed));
   if (!evaluation.hard_satisfied) return "the model breaks a hard clause";
   const std::string claimed = costs.back().substr(2);
   if (maxsat::to_decimal(evaluation.cost) != claimed)
@@ -234,12 +255,12 @@ int main(int argc, char** argv) {
     std::printf(" %s %.2f s%s", phases[p].name.c_str(), phase_end - phases[p].start,
                 p + 1 < phases.size() ? "," : "");
   }
-  std::printf("\n%8s %-36s %9s %8s %8s %6s  %s\n", "signal s", "phase", "latency s", "wall s", "CPU s",
-              "load", "answer");
+  std::printf("\n%8s %-36s %9s %10s %8s %8s %6s  %s\n", "signal s", "phase", "latency s", "CPU after",
+              "wall s", "CPU s", "load", "answer");
 
   struct Worst {
     int points = 0;
-    double latency = 0, load = 0, cpu = 0;
+    double latency = 0, load = 0, cpu_after_signal = 0;
   };
   std::map<std::string, Worst> worst;
   int faults = 0;
@@ -256,16 +277,22 @@ int main(int argc, char** argv) {
     const auto costs = lines_starting(run.out, "o ");
     std::string answer = status.empty() ? "(no s line)" : status.back();
     if (!costs.empty()) answer += ", " + costs.back();
-    std::printf("%8.2f %-36s %9.3f %8.2f %8.2f %6.2f  %s%s\n", run.signal_at, phase.c_str(), run.latency,
-                run.wall, run.cpu, run.load, answer.c_str(),
+    std::printf("%8.2f %-36s %9.3f %10.2f %8.2f %8.2f %6.2f  %s%s\n", run.signal_at, phase.c_str(),
+                run.latency, run.cpu_after_signal, run.wall, run.cpu, run.load, answer.c_str(),
                 problem.empty() ? "" : ("  WRONG: " + problem).c_str());
     Worst& w = worst[phase];
     ++w.points;
-    if (run.latency >= w.latency) w = {w.points, run.latency, run.load, run.cpu};
+    w.cpu_after_signal = std::max(w.cpu_after_signal, run.cpu_after_signal);
+    if (run.latency >= w.latency) {
+      w.latency = run.latency;
+      w.load = run.load;
+    }
   }
-  std::printf("\n%-36s %6s %16s %10s %8s\n", "phase", "points", "worst latency s", "load then", "CPU s");
+  std::printf("\n%-36s %6s %16s %10s %16s\n", "phase", "points", "worst latency s", "load then",
+              "most CPU after s");
   for (const auto& [phase, w] : worst)
-    std::printf("%-36s %6d %16.3f %10.2f %8.2f\n", phase.c_str(), w.points, w.latency, w.load, w.cpu);
+    std::printf("%-36s %6d %16.3f %10.2f %16.2f\n", phase.c_str(), w.points, w.latency, w.load,
+                w.cpu_after_signal);
   std::printf("answers checked: %s\n",
               faults == 0 ? "all valid" : (std::to_string(faults) + " WRONG").c_str());
   std::remove((std::string(scratch) + "/out.txt").c_str());
