@@ -28,8 +28,8 @@ std::optional<maxsat::Assignment> greedy_values(const maxsat::Instance& instance
       stopped = should_stop();
       return stopped;
     };
-    truvik::StartingPoint start =
-        truvik::initial_assignment(formula, rng, kSoftUnitSamples, hurry, std::move(formula.spare));
+    truvik::StartingPoint start = truvik::initial_assignment(formula, rng, kSoftUnitSamples, hurry,
+                                                             std::move(formula.spare), should_stop);
     if (stopped) return std::nullopt;
     return std::move(start.value);
   } catch (const truvik::SetUpStopped&) {

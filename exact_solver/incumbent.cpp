@@ -2,8 +2,12 @@
 
 namespace molvane {
 
-bool Incumbent::offer(const Assignment& model) {
-  const maxsat::Evaluation evaluation = maxsat::evaluate(instance_, model);
+bool Incumbent::offer(const Assignment& model) { return offer(model, {}); }
+
+bool Incumbent::offer(const Assignment& model, const std::function<bool()>& should_stop) {
+  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(instance_, model, should_stop);
+  if (!checked) return false;
+  const maxsat::Evaluation& evaluation = *checked;
   if (!evaluation.hard_satisfied) return false;
   if (model_ && evaluation.cost >= cost_) return false;
   model_ = model;

@@ -22,6 +22,8 @@ class Incumbent {
   // Checks `model`; keeps it when every hard clause holds and it is cheaper than the current best.
   // Returns true when it became the new best.
   bool offer(const Assignment& model);
+  // The same, the check asking `should_stop` as it goes: once it answers true, the model is not kept.
+  bool offer(const Assignment& model, const std::function<bool()>& should_stop);
 
   bool has_model() const { return model_.has_value(); }
   // Both require has_model().

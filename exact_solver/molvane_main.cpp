@@ -36,7 +36,7 @@ int fail_on_input(const std::string& message, const char* hint = nullptr) {
 // A stop request before the instance was read: no model can be known yet.
 int stopped_while_reading() {
   maxsat::write_fully(STDOUT_FILENO,
-                      "c stopped while reading the instance\n" +
+                      "c stopped while reading the instance\n" + maxsat::stop_request_note() +
                           maxsat::final_answer(Instance{}, maxsat::Status::unknown, nullptr, 0));
   return maxsat::exit_code(maxsat::Status::unknown);
 }
@@ -55,6 +55,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   Progress progress;
   Instance instance;
   const maxsat::StopCheck should_stop = [&] { return stop_requested.load(std::memory_order_relaxed); };
+  maxsat::enter_phase("reading the instance");
   try {
     instance = maxsat::read_instance(line.instance_path, should_stop);
   } catch (const maxsat::ParseError& error) {
@@ -69,6 +70,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
 
   Incumbent incumbent(instance);
   if (line.run_file_path) {
+    maxsat::enter_phase("reading the run file");
     for (const std::string& account :
          offer_run_file_model(*line.run_file_path, instance, incumbent, should_stop))
       progress.comment(account);
@@ -85,6 +87,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   EngineResult result = EngineResult::gave_up;
   try {
     const std::optional<EngineResult> settled = settle_before_search(context);
+    maxsat::enter_phase("search");
     result = settled ? *settled : line.engine(context);
   } catch (const std::exception& error) {
     progress.comment(std::string("search stopped: ") + error.what());
@@ -94,7 +97,9 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   if (!problem.empty()) progress.comment("internal inconsistency: " + problem);
   const std::optional<Cost> upper =
       incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
+  maxsat::enter_phase("writing the answer");
   progress.bounds(context.lower_bound, upper, true);
+  maxsat::write_fully(STDOUT_FILENO, maxsat::stop_request_note());
   const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;
   maxsat::write_final_answer(STDOUT_FILENO, instance, status, with_model ? &incumbent.model() : nullptr,
                              with_model ? incumbent.cost() : 0);

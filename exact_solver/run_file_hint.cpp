@@ -24,13 +24,18 @@ std::vector<std::string> offer_run_file_model(const std::string& path, const Ins
     account.push_back("run file: no usable model");
     return account;
   }
-  const maxsat::Evaluation evaluation = maxsat::evaluate(instance, *reading.model);
-  if (!evaluation.hard_satisfied) {
+  const std::optional<maxsat::Evaluation> evaluation =
+      maxsat::evaluate(instance, *reading.model, should_stop);
+  if (!evaluation) {
+    account.push_back("run file: its model's check stopped by a stop request");
+    return account;
+  }
+  if (!evaluation->hard_satisfied) {
     account.push_back("run file: model violates a hard clause, ignored");
     return account;
   }
-  incumbent.offer(*reading.model);
-  account.push_back("run file: model of cost " + maxsat::to_decimal(evaluation.cost) +
+  incumbent.offer(*reading.model, should_stop);
+  account.push_back("run file: model of cost " + maxsat::to_decimal(evaluation->cost) +
                     " used as the starting bound");
   return account;
 }

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/huge_pages.h"
+#include "maxsat_core/stop_signals.h"
 
 namespace truvik {
 namespace {
@@ -25,17 +27,23 @@ void check_fits(const maxsat::Instance& instance) {
   }
 }
 
+// Every this many clauses or literals a build step asks whether to stop: a few milliseconds' work at most.
+constexpr std::size_t kItemsBetweenLooks = 1 << 14;
+
+void poll(const std::function<bool()>& should_stop, std::size_t item) {
+  if (item % kItemsBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
+}
+
 // Rewrites each clause in place, front to back: a clause never moves to the right, so the clauses still to
 // be read are intact. Kept clauses get their end in clause_begin and their weight moved down.
 void compact_clauses(Formula& f, const std::vector<std::size_t>& begin,
                      const std::function<bool()>& should_stop) {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   Lit* const lits = reinterpret_cast<Lit*>(f.lit_store.data());
   const std::size_t num_clauses = begin.size() - 1;
   maxsat::reserve_with_huge_pages(f.clause_begin, num_clauses + 1);
   std::size_t out = 0, kept = 0;
   for (std::size_t i = 0; i < num_clauses; ++i) {
-    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
+    poll(should_stop, i);
     Lit* const clause = lits + out;
     const std::size_t size = begin[i + 1] - begin[i];
     // The instance's clauses are in normal form (sorted, no repeats, no tautologies): encoding keeps it.
@@ -70,13 +78,14 @@ static_assert(kBucketShift <= 16, "a variable's place in its bucket must fit a P
 // The side array, four places to a word, in the formula's spare memory (grown when it is too small).
 class Places {
  public:
-  Places(std::vector<std::size_t>& words, std::size_t count) : words_(words) {
+  Places(std::vector<std::size_t>& words, std::size_t count, const std::function<bool()>& should_stop)
+      : words_(words) {
     const std::size_t needed = (count + kPerWord - 1) / kPerWord;
     if (words_.capacity() < needed) {
       words_ = {};
       maxsat::reserve_with_huge_pages(words_, needed);
     }
-    words_.assign(needed, 0);
+    if (!maxsat::assign_in_pieces(words_, needed, std::size_t{0}, should_stop)) throw SetUpStopped();
   }
   void set(std::size_t i, PlaceInBucket place) {
     words_[i / kPerWord] |= std::size_t{place} << (kBits * (i % kPerWord));
@@ -91,20 +100,24 @@ class Places {
   std::vector<std::size_t>& words_;
 };
 
-void build_occurrences(Formula& f) {
+void build_occurrences(Formula& f, const std::function<bool()>& should_stop) {
   const auto* const lits = reinterpret_cast<const Lit*>(f.lit_store.data());
   const std::size_t num_lits = f.lit_store.size();
   const std::size_t num_buckets = (std::size_t{f.num_vars} >> kBucketShift) + 1;
   std::vector<std::size_t> bucket_begin(num_buckets + 1, 0);
-  for (std::size_t i = 0; i < num_lits; ++i) ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
+  for (std::size_t i = 0; i < num_lits; ++i) {
+    poll(should_stop, i);
+    ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
+  }
   for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
 
   constexpr std::uint32_t kPlaceMask = (1u << kBucketShift) - 1;
   maxsat::reserve_with_huge_pages(f.occs, num_lits);
-  f.occs.resize(num_lits);
-  Places place(f.spare, num_lits);
+  if (!maxsat::assign_in_pieces(f.occs, num_lits, Occurrence{0}, should_stop)) throw SetUpStopped();
+  Places place(f.spare, num_lits, should_stop);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
+    poll(should_stop, c);
     for (Lit lit : f.clause(c)) {
       const std::size_t at = next[var_of(lit) >> kBucketShift]++;
       f.occs[at] = 2 * c + (is_negated(lit) ? 0 : 1);
@@ -117,6 +130,7 @@ void build_occurrences(Formula& f) {
   std::vector<std::uint32_t> cursor(std::size_t{1} << kBucketShift);
   std::vector<Occurrence> bucket;
   for (std::size_t b = 0; b < num_buckets; ++b) {
+    if (should_stop && should_stop()) throw SetUpStopped();  // a bucket holds a few thousand variables
     const std::size_t first_var = b << kBucketShift;
     const std::size_t vars = std::min(cursor.size(), std::size_t{f.num_vars} + 1 - first_var);
     const std::size_t begin = bucket_begin[b], size = bucket_begin[b + 1] - begin;
@@ -138,10 +152,14 @@ void build_occurrences(Formula& f) {
 // Sum. Returns nothing when a sum does not fit. Sums sit per literal (2v and 2v+1 side by side) in `soft`,
 // the hard units' polarities per variable (bit 1 positive, bit 2 negative).
 template <class Sum>
-std::optional<maxsat::Cost> unit_lower_bound(const Formula& f, std::vector<Sum>& soft) {
-  soft.assign(2 * (std::size_t{f.num_vars} + 1), 0);
-  std::vector<std::uint8_t> hard(std::size_t{f.num_vars} + 1, 0);
+std::optional<maxsat::Cost> unit_lower_bound(const Formula& f, std::vector<Sum>& soft,
+                                             const std::function<bool()>& should_stop) {
+  std::vector<std::uint8_t> hard;
+  if (!maxsat::assign_in_pieces(soft, 2 * (std::size_t{f.num_vars} + 1), Sum{0}, should_stop) ||
+      !maxsat::assign_in_pieces(hard, std::size_t{f.num_vars} + 1, std::uint8_t{0}, should_stop))
+    throw SetUpStopped();
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
+    poll(should_stop, c);
     if (f.clause_begin[c + 1] - f.clause_begin[c] != 1) continue;
     const Lit lit = f.clause(c)[0];
     if (f.is_hard(c)) {
@@ -171,15 +189,15 @@ std::optional<maxsat::Cost> unit_lower_bound(const Formula& f, std::vector<Sum>&
 }
 
 // 64-bit sums, in the formula's spare memory, hold on all but instances of extreme weights.
-void compute_lower_bound(Formula& f) {
+void compute_lower_bound(Formula& f, const std::function<bool()>& should_stop) {
   static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "the spare memory holds 64-bit sums");
-  const std::optional<maxsat::Cost> bound = unit_lower_bound(f, f.spare);
+  const std::optional<maxsat::Cost> bound = unit_lower_bound(f, f.spare, should_stop);
   f.spare.clear();
   if (bound) {
     f.lower_bound = *bound;
   } else {
     std::vector<maxsat::Cost> exact;
-    f.lower_bound = *unit_lower_bound(f, exact);
+    f.lower_bound = *unit_lower_bound(f, exact, should_stop);
   }
 }
 
@@ -196,19 +214,42 @@ Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& sh
   // The instance's clause offsets, once the clauses are in place, serve as scratch memory and then as
   // the formula's spare.
   f.spare = std::exchange(instance.clause_begin, {0});
+  maxsat::enter_phase("compacting the clauses");
   compact_clauses(f, f.spare, should_stop);
   f.spare.clear();
-  build_occurrences(f);
-  compute_lower_bound(f);
+  maxsat::enter_phase("building occurrence lists");
+  build_occurrences(f, should_stop);
+  maxsat::enter_phase("computing the lower bound");
+  compute_lower_bound(f, should_stop);
   return f;
 }
 
+namespace {
+
+// A copy made in pieces, asking between them whether to stop: one copy of a few hundred megabytes takes
+// longer than a stop request may wait.
+template <class T>
+std::vector<T> copy_in_pieces(const std::vector<T>& from, const std::function<bool()>& should_stop) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<T> to;
+  to.reserve(from.size());
+  for (std::size_t at = 0; at < from.size(); at += kPiece) {
+    if (should_stop && should_stop()) throw SetUpStopped();
+    to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(at),
+              from.begin() + static_cast<std::ptrdiff_t>(std::min(from.size(), at + kPiece)));
+  }
+  return to;
+}
+
+}  // namespace
+
 Formula build_formula(const maxsat::Instance& instance, const std::function<bool()>& should_stop) {
+  maxsat::enter_phase("copying the clauses");
   maxsat::Instance clauses;
   clauses.num_vars = instance.num_vars;
-  clauses.literals = instance.literals;
-  clauses.clause_begin = instance.clause_begin;
-  clauses.weights = instance.weights;
+  clauses.literals = copy_in_pieces(instance.literals, should_stop);
+  clauses.clause_begin = copy_in_pieces(instance.clause_begin, should_stop);
+  clauses.weights = copy_in_pieces(instance.weights, should_stop);
   return take_formula(clauses, should_stop);
 }
 

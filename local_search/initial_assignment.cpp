@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "maxsat_core/huge_pages.h"
+#include "maxsat_core/stop_signals.h"
 
 namespace truvik {
 namespace {
@@ -58,10 +59,11 @@ class ClauseState {
 class Decimation {
  public:
   Decimation(const Formula& f, Rng& rng, std::uint32_t samples, const std::function<bool()>& hurry,
-             std::vector<ClauseWord> storage)
+             std::vector<ClauseWord> storage, const std::function<bool()>& abandon)
       : f_(f),
         rng_(rng),
         hurry_(hurry),
+        abandon_(abandon),
         samples_(samples == 0 ? 1 : samples),
         value_(f.num_vars + 1, kUnassigned),
         clauses_(std::move(storage)),
@@ -70,6 +72,7 @@ class Decimation {
     // Read at random throughout: 2 MB pages spare most address-translation misses.
     maxsat::reserve_with_huge_pages(clauses_, f.num_clauses());
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
+      if (c % kAssignmentsBetweenLooks == 0) check_abandon();
       const bool hard = f.is_hard(c);
       if (!hard) {
         heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
@@ -86,6 +89,7 @@ class Decimation {
   }
 
   StartingPoint run() {
+    maxsat::enter_phase("greedy start");
     std::vector<std::uint32_t> order(f_.num_vars);
     std::iota(order.begin(), order.end(), 1u);
     for (std::size_t i = order.size(); i > 1; --i) {
@@ -93,6 +97,7 @@ class Decimation {
     }
     std::size_t next_free = 0;
     for (std::uint64_t assigned = 1;; ++assigned) {
+      if (assigned % kAssignmentsBetweenLooks == 0) check_abandon();
       if (assigned % kAssignmentsBetweenLooks == 0 && hurry_ && hurry_()) {
         assign_the_rest_at_random(order);
         break;
@@ -110,8 +115,14 @@ class Decimation {
   static constexpr std::uint64_t kAssignmentsBetweenLooks = 4096;
 
   void assign_the_rest_at_random(const std::vector<std::uint32_t>& order) {
-    for (std::uint32_t var : order)
-      if (value_[var] == kUnassigned) assign(var, rng_.coin());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i % kAssignmentsBetweenLooks == 0) check_abandon();
+      if (value_[order[i]] == kUnassigned) assign(order[i], rng_.coin());
+    }
+  }
+
+  void check_abandon() const {
+    if (abandon_ && abandon_()) throw SetUpStopped();
   }
 
   // During the pass a new hard unit is satisfied soon, and the units one after the other: its variable's
@@ -253,6 +264,7 @@ class Decimation {
   const Formula& f_;
   Rng& rng_;
   const std::function<bool()>& hurry_;
+  const std::function<bool()>& abandon_;
   const std::uint32_t samples_;
   std::vector<std::uint8_t> value_;
   std::vector<ClauseWord> clauses_;
@@ -280,8 +292,10 @@ class Decimation {
 }  // namespace
 
 StartingPoint initial_assignment(const Formula& formula, Rng& rng, std::uint32_t soft_unit_samples,
-                                 const std::function<bool()>& hurry, std::vector<std::size_t> storage) {
-  return Decimation(formula, rng, soft_unit_samples, hurry, std::move(storage)).run();
+                                 const std::function<bool()>& hurry, std::vector<std::size_t> storage,
+                                 const std::function<bool()>& abandon) {
+  maxsat::enter_phase("setting up the greedy start");
+  return Decimation(formula, rng, soft_unit_samples, hurry, std::move(storage), abandon).run();
 }
 
 }  // namespace truvik

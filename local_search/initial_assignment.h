@@ -25,8 +25,10 @@ struct StartingPoint {
 // get random values without looking at units: on millions of soft unit clauses the greedy picks alone can
 // outlast a time budget. What the start leaves false is counted all the same.
 // `storage`, when given, is memory to reuse (a formula's spare, say): one word per clause.
+// Once `abandon` answers true (asked as often), the pass ends without a start: SetUpStopped.
 StartingPoint initial_assignment(const Formula& formula, Rng& rng, std::uint32_t soft_unit_samples,
                                  const std::function<bool()>& hurry = {},
-                                 std::vector<std::size_t> storage = {});
+                                 std::vector<std::size_t> storage = {},
+                                 const std::function<bool()>& abandon = {});
 
 }  // namespace truvik

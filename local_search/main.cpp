@@ -104,7 +104,7 @@ int print_answer(const maxsat::Instance& instance, const truvik::Formula& formul
 // The budget ran out, or a stop was asked for, before there was any assignment to show.
 int stopped_during_set_up(const char* phase, bool interrupted, Clock::time_point start) {
   print("c stop: " + std::string(interrupted ? "interrupted" : "time budget spent") + " while " + phase +
-        "; " + format_seconds(seconds_since(start)) + " s\n");
+        "; " + format_seconds(seconds_since(start)) + " s\n" + maxsat::stop_request_note());
   print(maxsat::final_answer(maxsat::Instance{}, maxsat::Status::unknown, nullptr, 0));
   return maxsat::exit_code(maxsat::Status::unknown);
 }
@@ -118,6 +118,7 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   const auto interrupted = [&stop_requested] { return stop_requested.load(std::memory_order_relaxed); };
 
   maxsat::Instance instance;
+  maxsat::enter_phase("reading the instance");
   try {
     instance = maxsat::read_instance(options.instance_path, budget_spent);
   } catch (const maxsat::ReadStopped&) {
@@ -134,13 +135,18 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   } catch (const truvik::SetUpStopped&) {
     return stopped_during_set_up("building the formula", interrupted(), start);
   }
-  truvik::LocalSearch search(*formula, truvik::SearchParams{}, options.seed, &budget,
-                             std::move(formula->spare));
+  std::optional<truvik::LocalSearch> search;
+  try {
+    search.emplace(*formula, truvik::SearchParams{}, options.seed, &budget, std::move(formula->spare));
+  } catch (const truvik::SetUpStopped&) {
+    return stopped_during_set_up("making the greedy start", interrupted(), start);
+  }
   Progress progress(start);
   const truvik::StopReason reason =
-      search.run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
-  print(summary(search, reason, seconds_since(start), progress.best_time()));
-  return print_answer(instance, *formula, search);
+      search->run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
+  maxsat::enter_phase("writing the answer");
+  print(summary(*search, reason, seconds_since(start), progress.best_time()) + maxsat::stop_request_note());
+  return print_answer(instance, *formula, *search);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maxsat_core/fill_in_pieces.h"
+#include "maxsat_core/stop_signals.h"
+
 namespace truvik {
 namespace {
 
@@ -40,8 +43,11 @@ LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std
       rng_(seed),
       start_(initial_assignment(
           formula, rng_, params.soft_unit_samples,
-          [set_up_budget] { return set_up_budget != nullptr && set_up_budget->spent(); }, std::move(spare))) {
-}
+          [set_up_budget] { return set_up_budget != nullptr && set_up_budget->spent(); }, std::move(spare),
+          [set_up_budget] {
+            return set_up_budget != nullptr && set_up_budget->interrupt != nullptr &&
+                   set_up_budget->interrupt->load(std::memory_order_relaxed);
+          })) {}
 
 void LocalSearch::set_up() {
   const std::size_t vars = std::size_t{f_.num_vars} + 1;
@@ -49,10 +55,14 @@ void LocalSearch::set_up() {
   score_.assign(vars, 0);
   stamp_.assign(vars, 0);
   good_pos_.assign(vars, -1);
-  clauses_.resize(f_.num_clauses());
-  hard_.assign(f_.num_clauses(), 0);
-  soft_units_.assign(f_.num_clauses(), 0);
-  false_pos_.assign(f_.num_clauses(), 0);
+  const auto interrupted = [this] {
+    return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed);
+  };
+  if (!maxsat::assign_in_pieces(clauses_, f_.num_clauses(), ClauseState{}, interrupted) ||
+      !maxsat::assign_in_pieces(hard_, f_.num_clauses(), std::uint8_t{0}, interrupted) ||
+      !maxsat::assign_in_pieces(soft_units_, f_.num_clauses(), std::uint32_t{0}, interrupted) ||
+      !maxsat::assign_in_pieces(false_pos_, f_.num_clauses(), std::uint32_t{0}, interrupted))
+    throw SetUpStopped();
   in_raised_.assign(f_.num_clauses(), 0);
   set_up_weights();
   reset_weights();
@@ -90,6 +100,7 @@ StopReason LocalSearch::stop_with_start(const Budget& budget,
 void LocalSearch::set_up_weights() {
   maxsat::Cost total = 0;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    poll_interrupt(c);
     hard_[c] = f_.is_hard(c) ? 1 : 0;
     if (!hard_[c]) total += f_.weights[c];
   }
@@ -104,6 +115,7 @@ void LocalSearch::set_up_weights() {
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
   const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    poll_interrupt(c);
     if (hard_[c]) continue;
     const long double units = std::round(resolution * (static_cast<long double>(f_.weights[c]) / average));
     soft_units_[c] = static_cast<std::uint32_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
@@ -112,6 +124,7 @@ void LocalSearch::set_up_weights() {
 
 void LocalSearch::reset_weights() {
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    poll_interrupt(c);
     clauses_[c].weight = hard_[c] ? hard_init_ : soft_units_[c];
   }
   for (std::uint32_t c : raised_) in_raised_[c] = 0;
@@ -130,6 +143,7 @@ void LocalSearch::recount() {
   false_soft_.clear();
   soft_cost_ = f_.constant_cost;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    poll_interrupt(c);
     ClauseState& cs = clauses_[c];
     cs.true_count = 0;
     cs.true_xor = 0;
@@ -153,6 +167,14 @@ void LocalSearch::recount() {
       good_pos_[v] = static_cast<std::int32_t>(good_.size());
       good_.push_back(v);
     }
+  }
+}
+
+void LocalSearch::poll_interrupt(std::uint32_t clause) const {
+  constexpr std::uint32_t kClausesBetweenLooks = 1 << 14;
+  if (clause % kClausesBetweenLooks == 0 && interrupt_ != nullptr &&
+      interrupt_->load(std::memory_order_relaxed)) {
+    throw SetUpStopped();
   }
 }
 
@@ -349,7 +371,15 @@ StopReason LocalSearch::search(const Budget& budget,
   if (f_.has_empty_hard) return StopReason::hard_unsatisfiable;
   if (start_is_optimal(on_improvement)) return StopReason::lower_bound;
   if (budget.spent()) return stop_with_start(budget, on_improvement);
-  set_up();
+  interrupt_ = budget.interrupt;
+  maxsat::enter_phase("setting up the search");
+  try {
+    set_up();
+  } catch (const SetUpStopped&) {
+    start_.value = std::move(value_);  // set_up() took it over
+    return stop_with_start(budget, on_improvement);
+  }
+  maxsat::enter_phase("searching");
   note_progress(on_improvement);
   for (;;) {
     if (found_feasible_ && best_cost_ <= f_.lower_bound) return StopReason::lower_bound;
@@ -361,9 +391,13 @@ StopReason LocalSearch::search(const Budget& budget,
     }
     if (stalled()) return StopReason::stagnation;
     if (found_feasible_ && step_ - std::max(progress_step_, restart_step_) >= params_.restart_steps) {
-      reset_weights();
-      settle_best_model();
-      load_assignment(best_model_);
+      try {
+        reset_weights();
+        settle_best_model();
+        load_assignment(best_model_);
+      } catch (const SetUpStopped&) {
+        return StopReason::interrupt;  // the best model is settled or its trail still valid
+      }
       trail_.clear();
       trail_valid_ = true;
       restart_step_ = step_;

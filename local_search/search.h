@@ -116,6 +116,9 @@ class LocalSearch {
   void settle_best_model();
   StopReason search(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
   bool stalled() const;
+  // In the passes over all clauses: throws SetUpStopped once a stop is requested (looked at every few
+  // thousand clauses).
+  void poll_interrupt(std::uint32_t clause) const;
 
   void add_score(std::uint32_t var, std::int64_t delta) {
     const std::int64_t s = (score_[var] += delta);
@@ -142,6 +145,7 @@ class LocalSearch {
   const SearchParams params_;
   Rng rng_;
   StartingPoint start_;
+  const std::atomic<bool>* interrupt_ = nullptr;  // the budget's, for poll_interrupt
 
   std::vector<std::uint8_t> value_;
   std::vector<std::int64_t> score_;

@@ -16,6 +16,12 @@ bool satisfied(std::span<const int> clause, const Assignment& model) {
 }  // namespace
 
 Evaluation evaluate(const Instance& instance, const Assignment& model) {
+  return *evaluate(instance, model, {});
+}
+
+std::optional<Evaluation> evaluate(const Instance& instance, const Assignment& model,
+                                   const std::function<bool()>& should_stop) {
+  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   Evaluation result;
   const std::size_t n = instance.num_clauses();
   if (model.size() < static_cast<std::size_t>(instance.num_vars) + 1) {
@@ -27,6 +33,7 @@ Evaluation evaluate(const Instance& instance, const Assignment& model) {
     return result;
   }
   for (std::size_t i = 0; i < n; ++i) {
+    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) return std::nullopt;
     if (satisfied(instance.clause(i), model)) continue;
     if (instance.is_hard(i)) {
       if (!result.violated_hard) result.violated_hard = i;

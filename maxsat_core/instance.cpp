@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <optional>
 
 namespace maxsat {
 
@@ -71,15 +72,33 @@ Assignment from_original_numbering(const Instance& instance, const Assignment& b
 
 namespace {
 
+// A pass over millions of literals asks whether to stop every this many of them.
+constexpr std::size_t kLiteralsBetweenLooks = 1 << 16;
+
+// Applies `step` to every literal, asking `should_stop` between pieces; false once it answered true.
+template <class Literals, class Step>
+bool each_literal(Literals& literals, const std::function<bool()>& should_stop, Step step) {
+  for (std::size_t at = 0; at < literals.size(); at += kLiteralsBetweenLooks) {
+    if (should_stop && should_stop()) return false;
+    const std::size_t end = std::min(literals.size(), at + kLiteralsBetweenLooks);
+    for (std::size_t i = at; i < end; ++i) step(literals[i]);
+  }
+  return true;
+}
+
 // The indices that occur, ascending, with 0 in front: by marking when the indices are few enough for a
-// table, else by sorting the literals' indices.
-std::vector<int> occurring_indices(const std::vector<int>& literals) {
+// table, else by sorting the literals' indices. Nothing when `should_stop` ended it.
+std::optional<std::vector<int>> occurring_indices(const std::vector<int>& literals,
+                                                  const std::function<bool()>& should_stop) {
   int largest = 0;
-  for (int lit : literals) largest = std::max(largest, std::abs(lit));
+  if (!each_literal(literals, should_stop, [&](int lit) { largest = std::max(largest, std::abs(lit)); }))
+    return std::nullopt;
   std::vector<int> indices{0};
   if (static_cast<std::size_t>(largest) <= 2 * literals.size() + 1024) {
     std::vector<bool> occurs(static_cast<std::size_t>(largest) + 1, false);
-    for (int lit : literals) occurs[static_cast<std::size_t>(std::abs(lit))] = true;
+    if (!each_literal(literals, should_stop,
+                      [&](int lit) { occurs[static_cast<std::size_t>(std::abs(lit))] = true; }))
+      return std::nullopt;
     for (int index = 1; index <= largest; ++index)
       if (occurs[static_cast<std::size_t>(index)]) indices.push_back(index);
     return indices;
@@ -92,13 +111,15 @@ std::vector<int> occurring_indices(const std::vector<int>& literals) {
 
 }  // namespace
 
-void renumber_variables(Instance& instance, int file_width) {
-  std::vector<int> indices = occurring_indices(instance.literals);
+bool renumber_variables(Instance& instance, int file_width, const std::function<bool()>& should_stop) {
+  std::optional<std::vector<int>> occurring_or_stopped = occurring_indices(instance.literals, should_stop);
+  if (!occurring_or_stopped) return false;
+  std::vector<int> indices = std::move(*occurring_or_stopped);
   const int occurring = static_cast<int>(indices.size()) - 1;
   instance.declared_width = file_width;
   instance.num_vars = occurring;
   instance.original_index.clear();
-  if (occurring == 0 || indices.back() == occurring) return;  // 1..k all occur: nothing to renumber
+  if (occurring == 0 || indices.back() == occurring) return true;  // 1..k all occur: nothing to renumber
   const auto renumber = [&](int lit) {
     const auto at = std::lower_bound(indices.begin() + 1, indices.end(), std::abs(lit));
     const int var = static_cast<int>(at - indices.begin());
@@ -107,11 +128,14 @@ void renumber_variables(Instance& instance, int file_width) {
   if (static_cast<std::size_t>(indices.back()) <= 2 * instance.literals.size() + 1024) {
     std::vector<int> var_of(static_cast<std::size_t>(indices.back()) + 1, 0);
     for (int var = 1; var <= occurring; ++var) var_of[static_cast<std::size_t>(indices[var])] = var;
-    for (int& lit : instance.literals) lit = lit < 0 ? -var_of[-lit] : var_of[lit];
-  } else {
-    for (int& lit : instance.literals) lit = renumber(lit);
+    if (!each_literal(instance.literals, should_stop,
+                      [&](int& lit) { lit = lit < 0 ? -var_of[-lit] : var_of[lit]; }))
+      return false;
+  } else if (!each_literal(instance.literals, should_stop, [&](int& lit) { lit = renumber(lit); })) {
+    return false;
   }
   instance.original_index = std::move(indices);
+  return true;
 }
 
 std::string to_decimal(Cost cost) {

@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -89,8 +90,9 @@ using Assignment = std::vector<std::uint8_t>;
 Assignment from_original_numbering(const Instance& instance, const Assignment& by_file_index);
 
 // Numbers the variables that occur 1..k in the order of their indices (the reader does this once, on
-// reading); `file_width` is the largest index the file named.
-void renumber_variables(Instance& instance, int file_width);
+// reading); `file_width` is the largest index the file named. Asks `should_stop` every few thousand
+// literals in its passes over them; returns false, the instance left half done, once it answers true.
+bool renumber_variables(Instance& instance, int file_width, const std::function<bool()>& should_stop = {});
 
 // Decimal text of a cost (no leading zeros; "0" for zero).
 std::string to_decimal(Cost cost);

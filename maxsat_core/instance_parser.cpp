@@ -127,8 +127,7 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
         parse_header_line(p, end);
         break;
       case '%':
-        after_end_marker_ = true;
-        skip_comment(p, end);  // the rest of the marker's line
+        parse_end_marker(p, end);
         break;
       default:
         parse_clause_tokens(p, end);
@@ -141,9 +140,22 @@ void InstanceParser::feed_piece(std::string_view piece, bool partial) {
   if (!storage_estimated_) estimate_storage();
 }
 
-// After a '%' line, old benchmark files have a lone 0 and blank lines; comments are harmless. Anything
-// else means the file is not what it seems (a truncated concatenation, binary garbage), so it is an error
-// rather than silently ignored text.
+// Old benchmark files end with a line holding '%' alone, then a lone 0 and blank lines. The '%' must be a
+// token of its own ("%yyyy" is not the marker but junk); what follows it, on its own line as after it, is
+// read by parse_after_end_marker.
+void InstanceParser::parse_end_marker(const char*& p, const char* end) {
+  const char* e = token_end(p, end);
+  if (e - p != 1) {
+    fail("unexpected " + quoted(std::string_view(p, static_cast<std::size_t>(e - p))) +
+         " (a '%' end marker stands alone: only 0, blanks and comments may follow it)");
+  }
+  after_end_marker_ = true;
+  p = e;
+}
+
+// After the '%' end marker only 0, blanks, blank lines and comments are harmless. Anything else means the
+// file is not what it seems (a truncated concatenation, binary garbage), so it is an error rather than
+// silently ignored text.
 void InstanceParser::parse_after_end_marker(const char*& p, const char* end) {
   p = skip_blanks(p, end);
   if (p == end) return;
@@ -381,11 +393,12 @@ void InstanceParser::estimate_storage() {
   reserve_with_huge_pages(instance_.clause_begin, clauses + 1);
 }
 
-Instance InstanceParser::finish() {
+Instance InstanceParser::finish(const std::function<bool()>& should_stop) {
   if (in_clause_) fail_at(clause_line_, "clause is not closed by 0 at the end of the input");
   Instance& inst = instance_;
   inst.format = header_ == Header::none ? Format::modern : Format::classic;
-  renumber_variables(inst, std::max(static_cast<int>(declared_vars_), max_var_));
+  if (!renumber_variables(inst, std::max(static_cast<int>(declared_vars_), max_var_), should_stop))
+    throw ReadStopped("stopped while numbering the variables");
   // "1 tautological clause dropped", "2 tautological clauses dropped".
   const auto note_count = [&](std::uint64_t count, const std::string& kind, const std::string& what) {
     if (count > 0)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,15 @@ class InstanceParser {
   void feed_partial(std::string_view piece);
 
   // Checks that nothing is left open and hands over the instance.
-  Instance finish();
+  // Throws ReadStopped when `should_stop` ends the numbering of the variables.
+  Instance finish(const std::function<bool()>& should_stop = {});
 
  private:
   enum class Header { none, cnf, wcnf, wcnf_with_top };
 
   void feed_piece(std::string_view piece, bool partial);
   void skip_comment(const char*& p, const char* end);
+  void parse_end_marker(const char*& p, const char* end);
   void parse_after_end_marker(const char*& p, const char* end);
   void parse_clause_tokens(const char*& p, const char* end);
   void parse_header_line(const char*& p, const char* end);

@@ -27,7 +27,8 @@ std::size_t cut_inside_line(const std::vector<char>& buffer) {
 
 // Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk. A line
 // longer than the largest buffer (all clauses may be on one line) goes in pieces cut after a blank.
-Instance detail::parse_text(TextSource& source, const std::string& name, std::size_t max_chunk) {
+Instance detail::parse_text(TextSource& source, const std::string& name, std::size_t max_chunk,
+                            const StopCheck& should_stop) {
   InstanceParser parser(name);
   parser.expect_input_size(source.size_hint());
   std::vector<char> buffer(std::min(kFirstChunk, max_chunk));
@@ -61,12 +62,12 @@ Instance detail::parse_text(TextSource& source, const std::string& name, std::si
     if (n == wanted && buffer.size() < max_chunk) buffer.resize(std::min(buffer.size() * 2, max_chunk));
   }
   parser.feed(std::string_view(buffer.data(), carried));
-  return parser.finish();
+  return parser.finish(should_stop);
 }
 
 Instance read_instance(const std::string& path, const StopCheck& should_stop) {
   auto source = detail::decoded(detail::open_file(path, {should_stop, true}), path);
-  return detail::parse_text(*source, path);
+  return detail::parse_text(*source, path, detail::kMaxTextChunk, should_stop);
 }
 
 Instance parse_instance_data(std::string_view bytes, const std::string& name) {

@@ -10,8 +10,9 @@
 //   - tautological clauses (both v and -v): dropped, hard or soft, as they always hold;
 //   - repeated literals in a clause: the repeats removed;
 //   - zero-weight soft clauses: dropped;
-//   - a line starting with `%` (old benchmark files end with "%\n0\n") ends the clauses: after it only 0,
-//     blank lines and comments may follow (anything else is an error).
+//   - a line starting with `%` (old benchmark files end with "%\n0\n") ends the clauses, in either format:
+//     the `%` stands alone as a token, and after it, on its line and the lines that follow, only 0,
+//     blanks and comments may stand (anything else, `%yyyy` included, is an error).
 // Kept as they are: empty soft clauses (their weight is a cost every assignment pays) and empty hard
 // clauses (the instance is unsatisfiable). Variables of dropped clauses still count in the model width.
 // The variables that occur are numbered 1..num_vars (see Instance).
@@ -62,9 +63,11 @@ class TextSource;
 
 // Parses the text of `source`, read in chunks of at most `max_chunk` bytes; a token longer than that is an
 // error. The reader uses the default; tests and the fuzzer use small chunks to reach, with small inputs, the
-// paths that cut long lines into pieces.
+// paths that cut long lines into pieces. `should_stop` is asked while the variables are numbered at the end
+// (the source asks it while reading).
 inline constexpr std::size_t kMaxTextChunk = 1 << 22;
-Instance parse_text(TextSource& source, const std::string& name, std::size_t max_chunk = kMaxTextChunk);
+Instance parse_text(TextSource& source, const std::string& name, std::size_t max_chunk = kMaxTextChunk,
+                    const StopCheck& should_stop = {});
 
 }  // namespace detail
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "maxsat_core/instance.h"
@@ -231,6 +232,58 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"pcnf 1 1\n", 1, "bad p line"}, ErrorCase{"p wcnf 1 1 5 6\n", 1, "bad p line"},
         ErrorCase{std::string("h 1\0 0\n", 7), 1, "bad token '1?'"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+// The '%' end marker, one rule in both formats: '%' as a token of its own at the start of a line, then only
+// 0, blanks and comments, on its line and after it.
+struct EndMarkerCase {
+  const char* name;
+  const char* tail;  // what follows the clauses
+  int error_line;    // counted from the marker's line (1); 0: accepted
+  const char* message_part;
+};
+
+class EndMarker : public testing::TestWithParam<std::tuple<EndMarkerCase, bool>> {};
+
+TEST_P(EndMarker, StandsAloneWithOnlyZerosAndCommentsAfterIt) {
+  const auto& [c, classic] = GetParam();
+  const std::string clauses = classic ? "p wcnf 2 1 9\n9 1 -2 0\n" : "h 1 -2 0\n";
+  const int clause_lines = classic ? 2 : 1;
+  const std::string text = clauses + c.tail;
+  if (c.error_line == 0) {
+    const Instance instance = parse_instance(text, "marker.wcnf");
+    EXPECT_EQ(clauses_of(instance), (std::vector<ExpectedClause>{{H, {1, -2}}}));
+    EXPECT_EQ(instance.notes.back(), "input ended at a '%' line (old end marker)");
+    return;
+  }
+  try {
+    parse_instance(text, "marker.wcnf");
+    FAIL() << "accepted: " << text;
+  } catch (const ParseError& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("marker.wcnf:" + std::to_string(clause_lines + c.error_line) + ": "))
+        << message;
+    EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFormats, EndMarker,
+    testing::Combine(
+        testing::Values(
+            EndMarkerCase{"alone", "%\n0\n\n", 0, ""}, EndMarkerCase{"blanks_around", "  %\t \n0\n", 0, ""},
+            EndMarkerCase{"zero_on_its_line", "% 0\n", 0, ""},
+            EndMarkerCase{"comment_lines_after", "%\nc the end\n0 0\n", 0, ""},
+            EndMarkerCase{"last_line_unterminated", "%", 0, ""},
+            EndMarkerCase{"carriage_returns", "%\r\n0\r\n", 0, ""},
+            EndMarkerCase{"junk_glued_to_it", "%yyyy\n", 1, "unexpected '%yyyy' (a '%' end marker"},
+            EndMarkerCase{"doubled", "%%\n0\n", 1, "unexpected '%%'"},
+            EndMarkerCase{"junk_on_its_line", "% yyyy\n", 1, "unexpected 'yyyy' after the '%'"},
+            EndMarkerCase{"junk_on_the_next_line", "%\nyyyy\n", 2, "unexpected 'yyyy' after the '%'"},
+            EndMarkerCase{"a_clause_after_it", "%\n0\n1 2 0\n", 3, "unexpected '1' after the '%'"}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<EndMarkerCase, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_classic" : "_2022");
+    });
 
 // Every clause of an instance is in normal form, whether read or added: sorted by variable with the
 // positive literal first, each literal once, tautologies dropped. The engines rely on it.

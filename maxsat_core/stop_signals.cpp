@@ -1,18 +1,27 @@
 #include "maxsat_core/stop_signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace maxsat {
 
 namespace {
 
-// Lock-free, hence safe to store to from a signal handler.
+// Lock-free, hence safe to use from a signal handler.
 std::atomic<bool> stop_requested{false};
+std::atomic<const char*> current_phase{"starting"};
+std::atomic<const char*> phase_at_stop{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
-extern "C" void request_stop(int) { stop_requested.store(true, std::memory_order_relaxed); }
+extern "C" void request_stop(int) {
+  if (!stop_requested.exchange(true, std::memory_order_relaxed))
+    phase_at_stop.store(current_phase.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 // True when the signal was ignored when we started: whoever started us chose that it should not reach us.
 bool inherited_as_ignored(int signal_number) {
@@ -20,6 +29,9 @@ bool inherited_as_ignored(int signal_number) {
   return sigaction(signal_number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
          current.sa_handler == SIG_IGN;
 }
+
+const std::chrono::steady_clock::time_point program_start = std::chrono::steady_clock::now();
+const bool trace_phases = std::getenv("MAXSAT_PHASE_TRACE") != nullptr;
 
 }  // namespace
 
@@ -33,6 +45,20 @@ const std::atomic<bool>& install_stop_signals() {
     if (sigaction(signal_number, &action, nullptr) != 0) std::perror("sigaction");
   }
   return stop_requested;
+}
+
+void enter_phase(const char* name) {
+  current_phase.store(name, std::memory_order_relaxed);
+  if (!trace_phases) return;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - program_start).count();
+  std::fprintf(stderr, "c phase %s at %.3f s\n", name, seconds);
+}
+
+std::string stop_request_note() {
+  if (!stop_requested.load(std::memory_order_relaxed)) return "";
+  const char* phase = phase_at_stop.load(std::memory_order_relaxed);
+  return std::string("c stop request while ") + (phase != nullptr ? phase : "?") + "\n";
 }
 
 }  // namespace maxsat

@@ -1,9 +1,15 @@
 // SIGINT and SIGTERM ask a stage program to stop and print its best model: the handler only sets a flag,
 // which the program polls (while reading, setting up, searching, and inside SAT calls through the SAT
 // solver's terminator), so the answer is still written by the program itself before it exits.
+//
+// The program also names the phase it is in as it goes: the handler notes the phase the first request
+// found, and the program says so in a comment line when it stops. With MAXSAT_PHASE_TRACE set in the
+// environment, each phase's start goes to standard error too ("c phase NAME at SECONDS s"), which the
+// stop benchmark (bench/scale) uses to place its signals.
 #pragma once
 
 #include <atomic>
+#include <string>
 
 namespace maxsat {
 
@@ -11,5 +17,11 @@ namespace maxsat {
 // started with ignored (nohup, a shell's background job) stays ignored. Without SA_RESTART: a system call
 // waiting when the signal comes returns EINTR, so that the program can look at the flag.
 const std::atomic<bool>& install_stop_signals();
+
+// The program enters a phase; `name` must live as long as the program (a string literal).
+void enter_phase(const char* name);
+
+// "c stop request while PHASE\n" when a stop request came (PHASE: the phase it found), "" otherwise.
+std::string stop_request_note();
 
 }  // namespace maxsat

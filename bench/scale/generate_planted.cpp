@@ -2,10 +2,13 @@
 // every clause, so the optimum is 0. Hard clauses of 2 to 4 literals and soft clauses of 1 to 2 literals
 // each get one literal true under it, the rest random. With --conflicts N, N small conflicts over fresh
 // variables follow (soft units a and b, hard clause -a | -b): each costs 1, so the optimum is N, and no
-// greedy assignment is known to be optimal without a search for cores. Deterministic for given arguments.
+// greedy assignment is known to be optimal without a search for cores. With --traps N, N traps over fresh
+// variables follow (soft unit a, hard clauses -a | b and -a | -b): a greedy pass that satisfies the soft
+// unit breaks a hard clause, so the hard clauses must be checked by the SAT solver; each costs 1 more.
+// Deterministic for given arguments.
 //
-// Usage: generate_planted VARIABLES HARD SOFT [--weighted] [--conflicts N]   (unweighted: every soft weight
-// 1; weighted: weights 1 to 1000)
+// Usage: generate_planted VARIABLES HARD SOFT [--weighted] [--conflicts N] [--traps N]   (unweighted:
+// every soft weight 1; weighted: weights 1 to 1000)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +41,7 @@ void append_clause(std::string& out, std::uint64_t vars, const std::vector<bool>
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s VARIABLES HARD SOFT [--weighted] [--conflicts N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s VARIABLES HARD SOFT [--weighted] [--conflicts N] [--traps N]\n", argv[0]);
     return 2;
   }
   const std::uint64_t vars = std::strtoull(argv[1], nullptr, 10);
@@ -46,11 +49,14 @@ int main(int argc, char** argv) {
   const std::uint64_t soft = std::strtoull(argv[3], nullptr, 10);
   bool weighted = false;
   std::uint64_t conflicts = 0;
+  std::uint64_t traps = 0;
   for (int i = 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--weighted") == 0) {
       weighted = true;
     } else if (std::strcmp(argv[i], "--conflicts") == 0 && i + 1 < argc) {
       conflicts = std::strtoull(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--traps") == 0 && i + 1 < argc) {
+      traps = std::strtoull(argv[++i], nullptr, 10);
     } else {
       std::fprintf(stderr, "%s: unknown argument %s\n", argv[0], argv[i]);
       return 2;
@@ -58,9 +64,10 @@ int main(int argc, char** argv) {
   }
   std::vector<bool> hidden(vars + 1);
   for (std::uint64_t v = 1; v <= vars; ++v) hidden[v] = next_random() & 1;
-  const std::uint64_t top = (weighted ? 1000 * soft : soft) + 2 * conflicts + 1;
-  std::string out = "p wcnf " + std::to_string(vars + 2 * conflicts) + " " +
-                    std::to_string(hard + soft + 3 * conflicts) + " " + std::to_string(top) + "\n";
+  const std::uint64_t top = (weighted ? 1000 * soft : soft) + 2 * conflicts + traps + 1;
+  std::string out = "p wcnf " + std::to_string(vars + 2 * conflicts + 2 * traps) + " " +
+                    std::to_string(hard + soft + 3 * conflicts + 3 * traps) + " " + std::to_string(top) +
+                    "\n";
   const auto flush = [&out] {
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
@@ -88,6 +95,20 @@ int main(int argc, char** argv) {
     out += " -";
     append_number(out, a + 1);
     out += " 0\n";
+  }
+  for (std::uint64_t i = 0; i < traps; ++i) {
+    const std::uint64_t a = vars + 2 * conflicts + 2 * i + 1;
+    out += "1 ";
+    append_number(out, a);
+    out += " 0\n";
+    for (const char* sign : {"", "-"}) {
+      append_number(out, top);
+      out += " -";
+      append_number(out, a);
+      out += std::string(" ") + sign;
+      append_number(out, a + 1);
+      out += " 0\n";
+    }
   }
   flush();
   return 0;

@@ -5,7 +5,12 @@
 # the same file, the peak memory per byte of (decompressed) input, the 1-minute load average before and
 # after the run, and the answer's `o`/`s` lines.
 #
-# Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [--skip-molvane] [VARIABLES HARD SOFT]
+# With --stop-latency it measures instead how fast each stage answers SIGTERM in every phase of its run
+# (stop_latency.cpp), both stages on `planted` (plain, gzip, xz) and on `planted-traps`, where the greedy
+# start breaks hard clauses so that the SAT solver must check them before the search.
+#
+# Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [--skip-molvane] [--stop-latency]
+#                           [VARIABLES HARD SOFT]
 #   --bin DIR        the programs to measure (default: build/bin of this checkout)
 #   --limit SECONDS  each run is stopped (SIGTERM) after this long (default 300)
 #   --keep DIR       generate the instances into DIR and keep them (default: a temporary folder, removed)
@@ -20,12 +25,14 @@ BIN=$REPO/build/bin
 LIMIT=300
 KEEP=
 SKIP_MOLVANE=
+STOP_LATENCY=
 while [[ $# -gt 0 && $1 == --* ]]; do
   case $1 in
     --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
     --limit) LIMIT=$2; shift 2 ;;
     --keep) KEEP=$2; shift 2 ;;
     --skip-molvane) SKIP_MOLVANE=1; shift ;;
+    --stop-latency) STOP_LATENCY=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -44,8 +51,9 @@ cp "$BIN/TRUVIK2014" "$BIN/molvane" "$BIN/truvik_to_molvane" "$TMP/pipeline/"
 
 BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
 cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_planted measure read_bench > /dev/null
-cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/measure" "$BUILD/bench-bin/read_bench" "$TMP/tools/"
+cmake --build "$BUILD" -j2 --target generate_planted measure read_bench stop_latency > /dev/null
+cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/measure" "$BUILD/bench-bin/read_bench" \
+  "$BUILD/bench-bin/stop_latency" "$TMP/tools/"
 
 inputs=()
 # add_instance NAME [--plain] GENERATOR-OPTIONS...: --plain leaves out the compressed copies.
@@ -70,11 +78,36 @@ add_instance() {
   fi
 }
 add_instance planted
-add_instance planted-weighted --weighted
-# The same with 100 small conflicts (optimum 100): no greedy start settles it, the SAT solver must be built.
-add_instance planted-cores --plain --conflicts 100
+if [[ -z $STOP_LATENCY ]]; then
+  add_instance planted-weighted --weighted
+  # The same with 100 small conflicts (optimum 100): no greedy start settles it, the SAT solver must be built.
+  add_instance planted-cores --plain --conflicts 100
+else
+  # 100 traps (optimum 100): the greedy start breaks hard clauses, so the SAT solver checks them first.
+  add_instance planted-traps --plain --traps 100
+fi
 
 load() { cut -d' ' -f1 /proc/loadavg; }
+
+if [[ -n $STOP_LATENCY ]]; then
+  echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); programs from $BIN"
+  # stop_in LABEL FILE OPTIMUM COMMAND...: the stop benchmark of one stage on one input.
+  stop_in() {
+    local label=$1 file=$2 optimum=$3
+    shift 3
+    echo
+    echo "== $label on $(basename "$file") (load $(load))"
+    "$TMP/tools/stop_latency" --points 20 --limit "$LIMIT" --optimum "$optimum" "$file" "$@" || true
+  }
+  for file in "${inputs[@]}"; do
+    optimum=0
+    [[ $file == *planted-traps* ]] && optimum=100
+    stop_in TRUVIK2014 "$file" "$optimum" "$BIN/TRUVIK2014" "$file" 1 10
+    [[ -z $SKIP_MOLVANE ]] || continue
+    stop_in molvane "$file" "$optimum" "$BIN/molvane" "$file"
+  done
+  exit 0
+fi
 
 # run LABEL FILE TEXT_BYTES READER_CPU COMMAND...: one row of the table; sets LAST_CPU.
 LAST_CPU=

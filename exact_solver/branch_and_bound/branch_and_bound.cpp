@@ -4,6 +4,7 @@
 #include "bnb_parallel.h"
 #include "bnb_search.h"
 #include "exact_solver/engines.h"
+#include "maxsat_core/stop_signals.h"
 
 namespace molvane {
 
@@ -16,6 +17,7 @@ constexpr unsigned kMaxWorkers = 4;
 }  // namespace
 
 EngineResult solve_branch_and_bound(SearchContext& context) {
+  maxsat::enter_phase("branch and bound");
   const unsigned workers =
       context.threads > 0 ? context.threads : std::min(std::thread::hardware_concurrency(), kMaxWorkers);
   if (workers < 2) return bnb::Search(context).run();

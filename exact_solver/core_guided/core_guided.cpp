@@ -5,6 +5,7 @@
 
 #include "core_guided_search.h"
 #include "exact_solver/engines.h"
+#include "maxsat_core/stop_signals.h"
 
 namespace molvane {
 
@@ -13,7 +14,9 @@ EngineResult solve_core_guided(SearchContext& context) {
 }
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {
+  maxsat::enter_phase("core-guided: loading the SAT solver");
   auto search = std::make_shared<CoreGuidedSearch>(context, options);
+  maxsat::enter_phase("core-guided search");
   const EngineResult result = search->run();
   context.engine_state = std::move(search);
   return result;

@@ -124,6 +124,9 @@ TEST_P(ProgramStopSignal, PrintsItsBestModelAndExits) {
   ASSERT_FALSE(result.timed_out) << "still running 30 s after the signal";
   EXPECT_EQ(result.code(), 10) << child.err();
   EXPECT_EQ(lines_starting(child.out(), "c stop: interrupted").size(), 1u) << child.out().substr(0, 2000);
+  // An improvement was printed: the search was under way when the signal came.
+  EXPECT_EQ(lines_starting(child.out(), "c stop request while searching").size(), 1u)
+      << child.out().substr(0, 2000);
   expect_valid_answer(maxsat::parse_instance(large_instance(), "large"), child.out());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "generator.h"
 #include "oracle.h"
 
 namespace fuzz {
@@ -88,6 +89,19 @@ TEST(Judge, ATimeoutOrASignalFailsWhateverWasPrinted) {
   run.timed_out = false;
   run.signal = 11;
   EXPECT_EQ(judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024).kind, "crash");
+}
+
+// The planted families are judged by the optimum they were built with: wherever an instance is small
+// enough to enumerate too, the two must agree.
+TEST(Planting, AgreesWithEnumerationWhereBothAreKnown) {
+  int enumerated = 0;
+  for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+    const Instance instance = generate("layered-levels", seed, GeneratorLimits{});
+    ASSERT_TRUE(instance.planted_optimum.has_value());
+    EXPECT_EQ(planting_disagrees(instance), std::nullopt) << "seed " << seed;
+    enumerated += solve_by_enumeration(instance).has_value();
+  }
+  EXPECT_GT(enumerated, 0);
 }
 
 }  // namespace

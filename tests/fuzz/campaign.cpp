@@ -105,9 +105,15 @@ class Campaign {
     FamilyTotals& totals = totals_[family];
     ++totals.instances;
     const Instance instance = generate(family, seed, options_.limits);
-    const std::optional<OracleAnswer> truth = solve_by_enumeration(instance);
+    const std::optional<OracleAnswer> truth = reference_answer(instance);
     if (!truth) {
       ++totals.skipped;
+      return;
+    }
+    if (const std::optional<std::string> disagreement = planting_disagrees(instance)) {
+      ++failing_instances_;
+      ++totals.failures["planting"];
+      log_ << "FAIL generator " << family << " seed " << seed << ": " << *disagreement << std::endl;
       return;
     }
     const Outcome outcome = solve(instance, *truth, "instance");
@@ -166,7 +172,7 @@ class Campaign {
                     const Instance& original, const Instance& fixture, const Outcome& first,
                     const Outcome& last, const std::string& note) {
     std::ofstream out(path);
-    const std::optional<OracleAnswer> truth = solve_by_enumeration(fixture);
+    const std::optional<OracleAnswer> truth = reference_answer(fixture);
     out << "program: " << program_name(options_.program) << "\nfamily: " << family << "\nseed: " << seed
         << "\nformat: " << header_name(original.header) << (original.gzip ? " (gzip)" : "")
         << "\nfailure: " << first.verdict.kind << ": " << first.verdict.detail << "\nshrunk: " << note << ", "

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Instance {
   std::uint64_t declared_clauses = 0;  // the p line's clause count (may disagree with the clauses)
   Weight top = 0;                      // `p wcnf ... TOP`
   std::vector<Clause> clauses;
+  // The optimum when the generator built it in (an assignment that meets a lower bound made of disjoint
+  // cores): the reference for instances too large to enumerate. Not kept up by edits of the clauses.
+  std::optional<Cost> planted_optimum;
   std::uint64_t layout_seed = 0;  // comments and line breaks sprinkled in when written; 0: none
   bool gzip = false;
 

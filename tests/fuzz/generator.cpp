@@ -6,7 +6,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "clause_making.h"
 #include "random.h"
+#include "structured_families.h"
 
 namespace fuzz {
 namespace {
@@ -21,20 +23,6 @@ std::vector<int> random_clause(Random& random, int num_vars, int length) {
   }
   return lits;
 }
-
-// A clause over `length` different variables.
-std::vector<int> distinct_clause(Random& random, int num_vars, int length) {
-  std::vector<int> lits;
-  while (static_cast<int>(lits.size()) < std::min(length, num_vars)) {
-    const int var = static_cast<int>(random.between(1, num_vars));
-    if (std::any_of(lits.begin(), lits.end(), [&](int l) { return std::abs(l) == var; })) continue;
-    lits.push_back(random.chance(1, 2) ? var : -var);
-  }
-  return lits;
-}
-
-Clause hard(std::vector<int> lits) { return Clause{std::move(lits), true, 0, ""}; }
-Clause soft(std::vector<int> lits, Weight weight) { return Clause{std::move(lits), false, weight, ""}; }
 
 bool has_hard(const Instance& instance) {
   return std::any_of(instance.clauses.begin(), instance.clauses.end(),
@@ -308,6 +296,10 @@ const std::map<std::string, Maker>& makers() {
       {"sparse", sparse},
       {"dense", dense},
       {"weighted", weighted},
+      {"layered-levels", layered_levels},
+      {"graph-covers", graph_covers},
+      {"at-most-one", at_most_one_groups},
+      {"planted-scale", planted_at_scale},
   };
   return table;
 }
@@ -323,6 +315,11 @@ const std::vector<Family>& families() {
       {"sparse", "few variables with indices up to ~10^7, p lines declaring up to 2147483646", true},
       {"dense", "15-20 variables, 100-300 soft 3-literal clauses, weights ~10^14", false},
       {"weighted", "weighted partial, up to 20 variables and 80 clauses", false},
+      {"layered-levels",
+       "12-42 variables in layers, ~3 hard clauses per variable, weights in levels, planted", false},
+      {"graph-covers", "maximum clique, minimum vertex and set cover, up to 20 vertices or sets", false},
+      {"at-most-one", "overlapping at-most-one and exactly-one groups, pairwise and ladder encodings", false},
+      {"planted-scale", "200-6000 variables, implication-chain cores, planted optimum", false},
   };
   return list;
 }

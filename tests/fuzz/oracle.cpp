@@ -64,4 +64,22 @@ std::optional<OracleAnswer> solve_by_enumeration(const Instance& instance) {
   return answer;
 }
 
+std::optional<OracleAnswer> reference_answer(const Instance& instance) {
+  if (std::optional<OracleAnswer> enumerated = solve_by_enumeration(instance)) return enumerated;
+  if (instance.planted_optimum) return OracleAnswer{true, *instance.planted_optimum};
+  return std::nullopt;
+}
+
+std::optional<std::string> planting_disagrees(const Instance& instance) {
+  if (!instance.planted_optimum) return std::nullopt;
+  const std::optional<OracleAnswer> enumerated = solve_by_enumeration(instance);
+  if (!enumerated) return std::nullopt;
+  if (!enumerated->hard_satisfiable)
+    return "planted optimum " + to_decimal(*instance.planted_optimum) +
+           ", but the hard clauses have no model";
+  if (enumerated->optimum == *instance.planted_optimum) return std::nullopt;
+  return "planted optimum " + to_decimal(*instance.planted_optimum) + ", enumerated " +
+         to_decimal(enumerated->optimum);
+}
+
 }  // namespace fuzz

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "fuzz_instance.h"
 
@@ -19,5 +20,12 @@ struct OracleAnswer {
 
 // Nothing when more than kMaxOracleVars variables occur.
 std::optional<OracleAnswer> solve_by_enumeration(const Instance& instance);
+
+// The enumerated answer, or for larger instances the planted optimum; nothing when neither is known.
+std::optional<OracleAnswer> reference_answer(const Instance& instance);
+
+// When an instance both carries a planted optimum and can be enumerated: what is wrong with the planting
+// (the generator's own fault), or nothing when the two agree.
+std::optional<std::string> planting_disagrees(const Instance& instance);
 
 }  // namespace fuzz
