@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 SearchParams quick_params() {
   SearchParams params;
   params.stall_base_steps = 200'000;
-  params.stall_steps_per_soft = 0;
+  params.stall_steps_per_clause = 0;
   params.restart_steps = 50'000;
   return params;
 }
@@ -177,7 +177,7 @@ TEST_P(StagnationSpan, EndsTheRunExactlyWhenSpent) {
       maxsat::parse_instance(testing::random_instance(11, 30, 600, 3, 0, 1), "random");
   SearchParams params;
   params.stall_base_steps = c.base;
-  params.stall_steps_per_soft = c.per_soft;
+  params.stall_steps_per_clause = c.per_soft;
   params.stall_max_floor = c.max_floor;
   params.stall_factor = c.factor;
   const std::uint64_t soft = build_formula(instance).num_soft;
@@ -200,6 +200,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, StagnationSpan,
                                            SpanCase{"stretched_by_late_progress", 200, 0, 1'000'000, 50.0},
                                            SpanCase{"huge_per_soft_is_capped", 0, UINT64_MAX, 4'000, 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Search, WithoutAModelEveryClauseCountsInTheSpan) {
+  // Every assignment falsifies exactly one of the four hard clauses: progress never comes after the start.
+  const maxsat::Instance instance =
+      maxsat::parse_instance("h 1 2 0\nh -1 2 0\nh 1 -2 0\nh -1 -2 0\n1 3 0\n", "no model");
+  SearchParams params;
+  params.stall_base_steps = 0;
+  params.stall_steps_per_clause = 1'000;
+  params.stall_factor = 0;
+  const Outcome outcome = search(instance, 1, generous_budget(), params);
+  ASSERT_EQ(outcome.reason, StopReason::stagnation);
+  EXPECT_FALSE(outcome.feasible);
+  EXPECT_EQ(outcome.steps, 5'001u);
+}
 
 TEST(Search, StopsAtOnceWhenInterruptedOrOutOfTime) {
   const maxsat::Instance instance =
