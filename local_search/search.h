@@ -42,7 +42,7 @@ struct SearchParams {
   // progress, the floor being stall_base_steps plus stall_steps_per_clause per clause still to satisfy (the
   // soft clauses; every clause while no model of the hard clauses is known), at most stall_max_floor. On
   // easy instances the best comes within a few hundred flips and the exact stage proves it in
-  // milliseconds: a fixed floor of millions of flips cost more than everything else there. How long the
+  // milliseconds, where a floor of millions of flips would cost more than everything else. How long the
   // last progress took stretches the span on instances where progress comes late. The search goes back
   // to its best assignment every restart_steps steps without progress.
   std::uint64_t stall_base_steps = 5'000;
