@@ -351,9 +351,17 @@ void LocalSearch::settle_best_model() {
   best_trail_size_ = 0;
 }
 
+std::uint64_t LocalSearch::stall_floor(std::uint64_t clauses) const {
+  const std::uint64_t per_clause = params_.stall_steps_per_clause;
+  const std::uint64_t objective = per_clause != 0 && clauses > params_.stall_max_floor / per_clause
+                                      ? params_.stall_max_floor
+                                      : per_clause * clauses;
+  return std::min(params_.stall_max_floor, params_.stall_base_steps + objective);
+}
+
 bool LocalSearch::stalled() const {
   const auto allowed = std::max<std::uint64_t>(
-      params_.stall_min_steps,
+      found_feasible_ ? stall_floor_ : stall_floor_without_model_,
       static_cast<std::uint64_t>(params_.stall_factor * static_cast<double>(progress_step_)));
   return step_ - progress_step_ > allowed;
 }
@@ -361,6 +369,8 @@ bool LocalSearch::stalled() const {
 StopReason LocalSearch::run(const Budget& budget,
                             const std::function<void(const Improvement&)>& on_improvement) {
   trail_limit_ = std::max<std::size_t>(1024, f_.num_vars);
+  stall_floor_ = stall_floor(f_.num_soft);
+  stall_floor_without_model_ = stall_floor(f_.num_clauses());
   const StopReason reason = search(budget, on_improvement);
   settle_best_model();
   return reason;

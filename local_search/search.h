@@ -38,9 +38,16 @@ struct SearchParams {
   std::int64_t soft_limit_without_hard = 1000;
   std::uint32_t smooth_chance = 1 << 12;  // out of 2^20: probability that a weighting step smooths instead
   std::uint32_t walk_chance = 0;          // out of 2^20: probability of a random pick in a stuck clause
-  // Stagnation: the search ends after max(stall_min_steps, stall_factor * steps to the last progress)
-  // steps without progress, and goes back to its best assignment every restart_steps steps without it.
-  std::uint64_t stall_min_steps = 2'000'000;
+  // Stagnation: the search ends after max(floor, stall_factor * steps to the last progress) steps without
+  // progress, the floor being stall_base_steps plus stall_steps_per_clause per clause still to satisfy (the
+  // soft clauses; every clause while no model of the hard clauses is known), at most stall_max_floor. On
+  // easy instances the best comes within a few hundred flips and the exact stage proves it in
+  // milliseconds, where a floor of millions of flips would cost more than everything else. How long the
+  // last progress took stretches the span on instances where progress comes late. The search goes back
+  // to its best assignment every restart_steps steps without progress.
+  std::uint64_t stall_base_steps = 5'000;
+  std::uint64_t stall_steps_per_clause = 100;
+  std::uint64_t stall_max_floor = 100'000;
   double stall_factor = 1.0;
   std::uint64_t restart_steps = 500'000;
 };
@@ -119,6 +126,7 @@ class LocalSearch {
   // In the passes over all clauses: throws SetUpStopped once a stop is requested (looked at every few
   // thousand clauses).
   void poll_interrupt(std::uint32_t clause) const;
+  std::uint64_t stall_floor(std::uint64_t clauses) const;
 
   void add_score(std::uint32_t var, std::int64_t delta) {
     const std::int64_t s = (score_[var] += delta);
@@ -170,6 +178,8 @@ class LocalSearch {
   std::uint64_t progress_step_ =
       0;  // step of the last new best (or, before any, of the fewest hard falsified)
   std::uint64_t restart_step_ = 0;
+  std::uint64_t stall_floor_ = 0;                // with a model of the hard clauses
+  std::uint64_t stall_floor_without_model_ = 0;  // until there is one
   std::size_t fewest_false_hard_ = SIZE_MAX;
   bool found_feasible_ = false;
   // The best assignment is kept as a snapshot plus the flips made since: best_model_ with the first

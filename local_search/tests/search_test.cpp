@@ -14,7 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 SearchParams quick_params() {
   SearchParams params;
-  params.stall_min_steps = 200'000;
+  params.stall_base_steps = 200'000;
+  params.stall_steps_per_clause = 0;
   params.restart_steps = 50'000;
   return params;
 }
@@ -26,6 +27,7 @@ struct Outcome {
   std::vector<std::uint8_t> model;
   std::uint64_t steps;
   std::vector<maxsat::Cost> improvements;
+  std::uint64_t last_improvement_step = 0;
 };
 
 Outcome search(const maxsat::Instance& instance, std::uint64_t seed, const Budget& budget,
@@ -33,8 +35,13 @@ Outcome search(const maxsat::Instance& instance, std::uint64_t seed, const Budge
   const Formula formula = build_formula(instance);
   LocalSearch ls(formula, params, seed);
   std::vector<maxsat::Cost> improvements;
-  const StopReason reason = ls.run(budget, [&](const Improvement& i) { improvements.push_back(i.cost); });
-  return Outcome{reason, ls.found_feasible(), ls.best_cost(), ls.best_model(), ls.steps(), improvements};
+  std::uint64_t last_step = 0;
+  const StopReason reason = ls.run(budget, [&](const Improvement& i) {
+    improvements.push_back(i.cost);
+    last_step = i.step;
+  });
+  return Outcome{reason,     ls.found_feasible(), ls.best_cost(), ls.best_model(),
+                 ls.steps(), improvements,        last_step};
 }
 
 Budget generous_budget() { return Budget{Clock::now() + std::chrono::minutes(5), nullptr}; }
@@ -147,6 +154,65 @@ TEST(Search, SameSeedGivesTheSameRun) {
   EXPECT_EQ(first.steps, second.steps);
   EXPECT_EQ(first.model, second.model);
   EXPECT_EQ(first.improvements, second.improvements);
+}
+
+// The no-progress span: a floor from the objective's size (capped), stretched by how long the last
+// improvement took. Counted in flips, so the run's length is exact whatever the machine.
+struct SpanCase {
+  const char* name;
+  std::uint64_t base;
+  std::uint64_t per_soft;
+  std::uint64_t max_floor;
+  double factor;
+};
+
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
+
+class StagnationSpan : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(StagnationSpan, EndsTheRunExactlyWhenSpent) {
+  const SpanCase& c = GetParam();
+  // Unweighted 3-SAT far above the threshold: the lower bound is out of reach, stagnation ends the run.
+  const maxsat::Instance instance =
+      maxsat::parse_instance(testing::random_instance(11, 30, 600, 3, 0, 1), "random");
+  SearchParams params;
+  params.stall_base_steps = c.base;
+  params.stall_steps_per_clause = c.per_soft;
+  params.stall_max_floor = c.max_floor;
+  params.stall_factor = c.factor;
+  const std::uint64_t soft = build_formula(instance).num_soft;
+  const Outcome outcome = search(instance, 3, generous_budget(), params);
+  ASSERT_EQ(outcome.reason, StopReason::stagnation);
+  const std::uint64_t floor = std::min(c.max_floor, c.base + c.per_soft * soft);
+  const auto stretched =
+      static_cast<std::uint64_t>(c.factor * static_cast<double>(outcome.last_improvement_step));
+  if (c.factor > 0) {
+    ASSERT_GT(stretched, floor) << "the case does not reach the stretched span";
+  }
+  EXPECT_EQ(outcome.steps - outcome.last_improvement_step, std::max(floor, stretched) + 1)
+      << "last improvement at " << outcome.last_improvement_step;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StagnationSpan,
+                         ::testing::Values(SpanCase{"base_only", 3'000, 0, 1'000'000, 0.0},
+                                           SpanCase{"per_soft_clause", 1'000, 20, 1'000'000, 0.0},
+                                           SpanCase{"capped", 1'000, 1'000, 5'000, 0.0},
+                                           SpanCase{"stretched_by_late_progress", 200, 0, 1'000'000, 50.0},
+                                           SpanCase{"huge_per_soft_is_capped", 0, UINT64_MAX, 4'000, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Search, WithoutAModelEveryClauseCountsInTheSpan) {
+  // Every assignment falsifies exactly one of the four hard clauses: progress never comes after the start.
+  const maxsat::Instance instance =
+      maxsat::parse_instance("h 1 2 0\nh -1 2 0\nh 1 -2 0\nh -1 -2 0\n1 3 0\n", "no model");
+  SearchParams params;
+  params.stall_base_steps = 0;
+  params.stall_steps_per_clause = 1'000;
+  params.stall_factor = 0;
+  const Outcome outcome = search(instance, 1, generous_budget(), params);
+  ASSERT_EQ(outcome.reason, StopReason::stagnation);
+  EXPECT_FALSE(outcome.feasible);
+  EXPECT_EQ(outcome.steps, 5'001u);
 }
 
 TEST(Search, StopsAtOnceWhenInterruptedOrOutOfTime) {
