@@ -154,8 +154,8 @@ EngineResult Turns::run() {
     if (const auto end =
             branch_and_bound_turn(std::chrono::duration_cast<Clock::duration>(branch_and_bound_length)))
       return *end;
-    favoured *= 2;
-    other *= 1.5;
+    favoured *= schedule_.favoured_growth;
+    other *= schedule_.other_growth;
   }
 }
 

@@ -3,7 +3,8 @@
 // bound; neither loses its place between turns: the core-guided search keeps its SAT solver and cores and
 // goes on from them, branch and bound is parked where it stands (turn_gate.h). Core-guided search goes
 // first, so that branch and bound starts from the model it found. The turns grow, the favoured engine's
-// faster than the other's, so that the other's share of the time shrinks as the search goes on.
+// faster than the other's, so that the other's share of the time shrinks as the search goes on (measured
+// on the bundled random and crafted instances and on bench/engine_choice/).
 #pragma once
 
 #include <chrono>
@@ -15,8 +16,12 @@ namespace molvane {
 struct TurnSchedule {
   using Seconds = std::chrono::duration<double>;
   bool favour_branch_and_bound = false;
-  Seconds favoured_first{0.2};  // the favoured engine's first turn; each next one twice as long
-  Seconds other_first{0.05};    // the other engine's first turn; each next one half as long again
+  // Each engine's first turn, and how much longer each next one is. The other engine's turns grow slowly:
+  // their first ones catch what it settles quickly, later ones cost the favoured engine little.
+  Seconds favoured_first{0.2};
+  double favoured_growth = 2;
+  Seconds other_first{0.05};
+  double other_growth = 1.3;
 };
 
 // Ends as an engine does (engines.h): optimum proved, hard clauses refuted, interrupted, or gave up when
