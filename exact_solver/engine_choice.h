@@ -1,18 +1,20 @@
-// Which engine suits an instance, from a few features that are cheap to compute. The rule and the
-// measurements behind it are in engine_choice.cpp.
+// Which engines an instance gets, from the features of instance_features.h. No rule on a few features can
+// know which engine will finish, so on instances small enough for branch and bound both engines take turns
+// (engine_turns.h) and the rule only decides which of them gets the larger share; larger instances go to
+// core-guided search alone. The rule and the measurements behind it are in engine_choice.cpp.
 #pragma once
 
-#include "search_context.h"
+#include "instance_features.h"
 
 namespace molvane {
 
-struct InstanceFeatures {
-  int variables = 0;
-  double soft_per_variable = 0;  // soft clauses per variable
-  double weight_spread = 1;      // heaviest / lightest soft weight (1 when unweighted or no soft clause)
+enum class EnginePlan {
+  core_guided_alone,
+  turns_favouring_core_guided,
+  turns_favouring_branch_and_bound,
 };
 
-InstanceFeatures features_of(const Instance& instance);
+EnginePlan plan_for(const InstanceFeatures& features);
 
 // Branch and bound for small instances that are unweighted, or weighted with many soft clauses per
 // variable; core-guided search for everything else.

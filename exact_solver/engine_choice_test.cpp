@@ -33,6 +33,14 @@ TEST(EngineChoice, FollowsTheFittedRule) {
   }
 }
 
+// Turns wherever branch and bound can run, the rule deciding who is favoured; core-guided search alone
+// beyond.
+TEST(EngineChoice, PlansTurnsOnInstancesBranchAndBoundCanTake) {
+  EXPECT_EQ(plan_for({200, 6.0, 1.0}), EnginePlan::turns_favouring_branch_and_bound);
+  EXPECT_EQ(plan_for({70, 1.0, 12.8}), EnginePlan::turns_favouring_core_guided);
+  EXPECT_EQ(plan_for({401, 0.5, 1.0}), EnginePlan::core_guided_alone);
+}
+
 TEST(EngineChoice, ComputesTheFeatures) {
   maxsat::Instance instance;
   instance.add_clause(std::vector<int>{1, 2}, 3);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine_turns.h"
 #include "engines.h"
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "test_instances.h"
@@ -38,6 +40,20 @@ const EngineCase kEngines[] = {
        return solve_core_guided(context, CoreGuidedOptions{.minimize_cores = false});
      }},
     {"branch_and_bound", solve_branch_and_bound},
+    // Both engines taking turns of microseconds: each is stopped and taken up again many times, in
+    // every state.
+    {"turns_favouring_core_guided",
+     [](SearchContext& context) {
+       return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = false,
+                                                   .favoured_first = std::chrono::microseconds(20),
+                                                   .other_first = std::chrono::microseconds(10)});
+     }},
+    {"turns_favouring_branch_and_bound",
+     [](SearchContext& context) {
+       return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = true,
+                                                   .favoured_first = std::chrono::microseconds(20),
+                                                   .other_first = std::chrono::microseconds(10)});
+     }},
     {"enumeration", solve_by_enumeration},
     {"auto", solve_with_best_engine},
 };

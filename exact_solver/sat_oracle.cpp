@@ -9,9 +9,9 @@ namespace molvane {
 
 // Lets a SIGINT/SIGTERM end a long SAT call: CaDiCaL polls terminate() regularly during search.
 struct SatOracle::StopPoller : CaDiCaL::Terminator {
-  explicit StopPoller(const std::atomic<bool>& flag) : stop_requested(flag) {}
-  bool terminate() override { return stop_requested.load(std::memory_order_relaxed); }
-  const std::atomic<bool>& stop_requested;
+  explicit StopPoller(const std::atomic<bool>& flag) : stop_requested(&flag) {}
+  bool terminate() override { return stop_requested->load(std::memory_order_relaxed); }
+  const std::atomic<bool>* stop_requested;
 };
 
 SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
@@ -24,6 +24,10 @@ SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
 }
 
 SatOracle::~SatOracle() { solver_->disconnect_terminator(); }
+
+void SatOracle::stop_on(const std::atomic<bool>& stop_requested) {
+  poller_->stop_requested = &stop_requested;
+}
 
 namespace {
 

@@ -43,6 +43,9 @@ class SatOracle {
   SatOracle(const SatOracle&) = delete;
   SatOracle& operator=(const SatOracle&) = delete;
 
+  // Solves from now on end at requests on this flag instead of the one given at construction.
+  void stop_on(const std::atomic<bool>& stop_requested);
+
   int new_var() { return ++max_var_; }
   int max_var() const { return max_var_; }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "exact_solver/incumbent.h"
+#include "exact_solver/turn_gate.h"
 #include "maxsat_core/instance.h"
 
 namespace molvane {
@@ -44,11 +45,17 @@ struct SearchContext {
   // when it returns: the program writes its answer first and then ends without freeing it, which on large
   // instances took seconds.
   std::shared_ptr<void> engine_state;
+  // Set while the engine takes turns with another: every look for a stop request is also where the engine
+  // waits while the turn is the other's (turn_gate.h).
+  TurnGate* turns = nullptr;
 
   // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
   // Requires: no checked model costs less than `bound` (it never passes the incumbent's cost).
   void raise_lower_bound(Cost bound);
-  bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
+  bool stopping() const {
+    if (turns) turns->pass();
+    return stop_requested.load(std::memory_order_relaxed);
+  }
 };
 
 enum class EngineResult {

@@ -72,6 +72,7 @@ bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
     best.offer(local.model());
   };
   SearchContext context(shared.context.instance, local, shared.context.stop_requested);
+  context.turns = shared.context.turns;
   Search search(context, shared.options);
   const EngineResult result = search.run(cube);
   if (result == EngineResult::optimum_proved || result == EngineResult::hard_unsatisfiable) return true;
@@ -107,12 +108,19 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   SharedSearch shared(context, cubes, options);
   std::vector<std::thread> threads;
   try {
-    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
+    for (unsigned i = 1; i < workers; ++i)
+      threads.emplace_back([&shared] {
+        const TurnGate::Member member(shared.context.turns);
+        work(shared);
+      });
   } catch (const std::system_error&) {
     // No more threads to be had: those started and this one share the cubes.
   }
   work(shared);
-  for (std::thread& thread : threads) thread.join();
+  {
+    const TurnGate::Absence joining(context.turns);
+    for (std::thread& thread : threads) thread.join();
+  }
 
   if (shared.abandoned.load()) {
     if (!shared.failure.empty()) context.failure = shared.failure;

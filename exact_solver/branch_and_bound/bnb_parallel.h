@@ -3,6 +3,7 @@
 // cube is searched by a Search of its own over its own copy of the formula, with a private incumbent that
 // starts from the shared best model and passes every improvement on to it under a lock. The shared lower
 // bound is the root's bound until every cube is exhausted: a cube's bound says nothing about the others.
+// When the search takes turns with another engine, every worker takes part in them (context.turns).
 #pragma once
 
 #include <vector>

@@ -1,0 +1,31 @@
+// The automatic engine: enumeration when the instance is small enough to enumerate, then what the engine
+// choice plans (engine_choice.h).
+//
+// Of the two engines, core-guided search on a small formula either finds its cores quickly or hardly
+// progresses: when it is not favoured, its turns grow slowly. Branch and bound keeps working through its
+// tree, so more time keeps paying: when it is not favoured, its turns grow faster, though still slower
+// than the favoured engine's.
+#include <optional>
+
+#include "engine_choice.h"
+#include "engine_turns.h"
+#include "engines.h"
+#include "enumeration.h"
+
+namespace molvane {
+
+EngineResult solve_with_best_engine(SearchContext& context) {
+  if (const std::optional<EngineResult> result = solve_by_enumeration_within(context, kEnumerationBudget))
+    return *result;
+  switch (plan_for(features_of(context.instance))) {
+    case EnginePlan::core_guided_alone:
+      break;
+    case EnginePlan::turns_favouring_core_guided:
+      return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = false, .other_growth = 1.7});
+    case EnginePlan::turns_favouring_branch_and_bound:
+      return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = true});
+  }
+  return solve_core_guided(context);
+}
+
+}  // namespace molvane

@@ -1,0 +1,256 @@
+#include "engine_turns.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "exact_solver/core_guided/core_guided_search.h"
+#include "exact_solver/engines.h"
+#include "exact_solver/turn_gate.h"
+
+namespace molvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A signal handler cannot wake a waiting thread, so a stop request is looked at this often.
+constexpr auto kStopLookInterval = std::chrono::milliseconds(10);
+
+// Sets each engine's own stop flag: the core-guided search's when its turn is over (it returns, keeping
+// its state for the next turn), and both at once when a stop is requested.
+class TurnAlarm {
+ public:
+  TurnAlarm(const std::atomic<bool>& stop_requested, std::atomic<bool>& core_guided_stop,
+            std::atomic<bool>& branch_and_bound_stop)
+      : stop_requested_(stop_requested),
+        core_guided_stop_(core_guided_stop),
+        branch_and_bound_stop_(branch_and_bound_stop),
+        thread_([this] { watch(); }) {}
+  ~TurnAlarm() {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  TurnAlarm(const TurnAlarm&) = delete;
+  TurnAlarm& operator=(const TurnAlarm&) = delete;
+
+  void ring_at(Clock::time_point deadline) {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      deadline_ = deadline;
+    }
+    changed_.notify_all();
+  }
+  // After it returns, the alarm no longer ends the turn.
+  void disarm() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    deadline_.reset();
+  }
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!quit_) {
+      if (stop_requested_.load(std::memory_order_relaxed)) {
+        core_guided_stop_.store(true);
+        branch_and_bound_stop_.store(true);
+      }
+      Clock::time_point wake = Clock::now() + kStopLookInterval;
+      if (deadline_) {
+        if (Clock::now() >= *deadline_) {
+          core_guided_stop_.store(true);
+          deadline_.reset();
+        } else {
+          wake = std::min(wake, *deadline_);
+        }
+      }
+      changed_.wait_until(guard, wake);
+    }
+  }
+
+  const std::atomic<bool>& stop_requested_;
+  std::atomic<bool>& core_guided_stop_;
+  std::atomic<bool>& branch_and_bound_stop_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::optional<Clock::time_point> deadline_;
+  bool quit_ = false;
+  std::thread thread_;  // last: starts once the rest is built
+};
+
+class Turns {
+ public:
+  Turns(SearchContext& whole, const TurnSchedule& schedule);
+  ~Turns() { end_branch_and_bound(); }
+  Turns(const Turns&) = delete;
+  Turns& operator=(const Turns&) = delete;
+
+  EngineResult run();
+
+ private:
+  std::optional<EngineResult> core_guided_turn(CoreGuidedSearch& search, Clock::duration length);
+  std::optional<EngineResult> branch_and_bound_turn(Clock::duration length);
+  void start_branch_and_bound();
+  void end_branch_and_bound();
+  std::optional<EngineResult> dropped_out(const SearchContext& engine);
+  bool proved_by_bounds() const;
+
+  SearchContext& whole_;
+  const TurnSchedule schedule_;
+  std::atomic<bool> core_guided_stop_{false};
+  std::atomic<bool> branch_and_bound_stop_{false};
+  SearchContext core_guided_context_;
+  SearchContext branch_and_bound_context_;
+  TurnGate gate_;
+  bool core_guided_running_ = true;  // until it returns anything but the end of a turn
+  bool branch_and_bound_running_ = false;
+  std::thread branch_and_bound_thread_;
+  std::mutex lock_;  // guards branch_and_bound_result_
+  std::condition_variable branch_and_bound_done_;
+  std::optional<EngineResult> branch_and_bound_result_;
+  TurnAlarm alarm_;  // last: its thread looks at the flags above
+};
+
+Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
+    : whole_(whole),
+      schedule_(schedule),
+      core_guided_context_(whole.instance, whole.incumbent, core_guided_stop_),
+      branch_and_bound_context_(whole.instance, whole.incumbent, branch_and_bound_stop_),
+      alarm_(whole.stop_requested, core_guided_stop_, branch_and_bound_stop_) {
+  for (SearchContext* engine : {&core_guided_context_, &branch_and_bound_context_})
+    engine->on_bounds = [this](Cost lower, Cost) { whole_.raise_lower_bound(lower); };
+  branch_and_bound_context_.threads = whole.threads;
+  branch_and_bound_context_.turns = &gate_;
+  if (whole.hard_clauses) {
+    whole.hard_clauses->stop_on(core_guided_stop_);
+    core_guided_context_.hard_clauses = std::move(whole.hard_clauses);
+  }
+}
+
+EngineResult Turns::run() {
+  // Built before any turn starts: only a stop request leaves it unfinished.
+  auto core_guided = std::make_shared<CoreGuidedSearch>(core_guided_context_, CoreGuidedOptions{});
+  whole_.engine_state = core_guided;
+  if (whole_.stopping()) return EngineResult::interrupted;
+  start_branch_and_bound();
+  std::chrono::duration<double> favoured = schedule_.favoured_first;
+  std::chrono::duration<double> other = schedule_.other_first;
+  while (true) {
+    const auto core_guided_length = schedule_.favour_branch_and_bound ? other : favoured;
+    const auto branch_and_bound_length = schedule_.favour_branch_and_bound ? favoured : other;
+    if (const auto end =
+            core_guided_turn(*core_guided, std::chrono::duration_cast<Clock::duration>(core_guided_length)))
+      return *end;
+    if (const auto end =
+            branch_and_bound_turn(std::chrono::duration_cast<Clock::duration>(branch_and_bound_length)))
+      return *end;
+    favoured *= schedule_.favoured_growth;
+    other *= schedule_.other_growth;
+  }
+}
+
+std::optional<EngineResult> Turns::core_guided_turn(CoreGuidedSearch& search, Clock::duration length) {
+  if (!core_guided_running_) return std::nullopt;
+  core_guided_stop_.store(false);
+  if (whole_.stopping()) return EngineResult::interrupted;
+  alarm_.ring_at(Clock::now() + length);
+  const EngineResult result = search.run();
+  alarm_.disarm();
+  if (result == EngineResult::interrupted) {
+    if (whole_.stopping()) return EngineResult::interrupted;
+    if (proved_by_bounds()) return EngineResult::optimum_proved;
+    return std::nullopt;
+  }
+  core_guided_running_ = false;
+  if (result == EngineResult::gave_up) return dropped_out(core_guided_context_);
+  return result;
+}
+
+std::optional<EngineResult> Turns::branch_and_bound_turn(Clock::duration length) {
+  if (!branch_and_bound_running_) return std::nullopt;
+  const Clock::time_point deadline = Clock::now() + length;
+  gate_.open();
+  {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!branch_and_bound_result_ && !whole_.stopping() && Clock::now() < deadline)
+      branch_and_bound_done_.wait_until(guard, std::min(deadline, Clock::now() + kStopLookInterval));
+  }
+  gate_.close();
+  std::optional<EngineResult> result;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    result = branch_and_bound_result_;
+  }
+  if (!result) {
+    if (whole_.stopping()) return EngineResult::interrupted;
+    if (proved_by_bounds()) return EngineResult::optimum_proved;
+    return std::nullopt;
+  }
+  end_branch_and_bound();
+  if (*result == EngineResult::gave_up) return dropped_out(branch_and_bound_context_);
+  return result;
+}
+
+// Branch and bound runs on a thread of its own (with its workers), parked at the gate between its turns.
+void Turns::start_branch_and_bound() {
+  try {
+    branch_and_bound_thread_ = std::thread([this] {
+      EngineResult result = EngineResult::gave_up;
+      {
+        const TurnGate::Member member(&gate_);
+        try {
+          result = solve_branch_and_bound(branch_and_bound_context_);
+        } catch (const std::exception& error) {
+          branch_and_bound_context_.failure = std::string("branch and bound stopped: ") + error.what();
+        }
+      }
+      const std::lock_guard<std::mutex> guard(lock_);
+      branch_and_bound_result_ = result;
+      branch_and_bound_done_.notify_all();
+    });
+    branch_and_bound_running_ = true;
+  } catch (const std::system_error&) {
+    // No thread to be had: core-guided search goes on alone.
+  }
+}
+
+// Wakes branch and bound (if still parked) with its stop flag set, and waits for it to return.
+void Turns::end_branch_and_bound() {
+  branch_and_bound_running_ = false;
+  if (!branch_and_bound_thread_.joinable()) return;
+  branch_and_bound_stop_.store(true);
+  gate_.open();
+  branch_and_bound_thread_.join();
+}
+
+// An engine gave up (an internal check failed): the other goes on alone, and when it is gone too, the
+// search gives up with what went wrong.
+std::optional<EngineResult> Turns::dropped_out(const SearchContext& engine) {
+  if (!engine.failure.empty()) whole_.failure = engine.failure;
+  if (core_guided_running_ || branch_and_bound_running_) return std::nullopt;
+  return EngineResult::gave_up;
+}
+
+// One engine's lower bound has met the cost of the other's model.
+bool Turns::proved_by_bounds() const {
+  return whole_.incumbent.has_model() && whole_.lower_bound >= whole_.incumbent.cost();
+}
+
+}  // namespace
+
+EngineResult solve_by_turns(SearchContext& context, const TurnSchedule& schedule) {
+  Turns turns(context, schedule);
+  return turns.run();
+}
+
+}  // namespace molvane

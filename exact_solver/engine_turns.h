@@ -1,0 +1,31 @@
+// Core-guided search and branch and bound taking turns on one instance, so that an instance either engine
+// settles quickly never waits long on the other. Both work on the same incumbent and raise the same lower
+// bound; neither loses its place between turns: the core-guided search keeps its SAT solver and cores and
+// goes on from them, branch and bound is parked where it stands (turn_gate.h). Core-guided search goes
+// first, so that branch and bound starts from the model it found. The turns grow, the favoured engine's
+// faster than the other's, so that the other's share of the time shrinks as the search goes on (measured
+// on the bundled random and crafted instances and on bench/engine_choice/).
+#pragma once
+
+#include <chrono>
+
+#include "search_context.h"
+
+namespace molvane {
+
+struct TurnSchedule {
+  using Seconds = std::chrono::duration<double>;
+  bool favour_branch_and_bound = false;
+  // Each engine's first turn, and how much longer each next one is. The other engine's turns grow slowly:
+  // their first ones catch what it settles quickly, later ones cost the favoured engine little.
+  Seconds favoured_first{0.2};
+  double favoured_growth = 2;
+  Seconds other_first{0.05};
+  double other_growth = 1.3;
+};
+
+// Ends as an engine does (engines.h): optimum proved, hard clauses refuted, interrupted, or gave up when
+// both engines did.
+EngineResult solve_by_turns(SearchContext& context, const TurnSchedule& schedule);
+
+}  // namespace molvane

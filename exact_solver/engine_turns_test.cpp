@@ -1,0 +1,123 @@
+// Core-guided search and branch and bound taking turns: the gate that parks one engine, the turns on an
+// instance that strands branch and bound alone, and a stop request in the middle of the turns. That the
+// turns always find the optimum is checked with the other engines in engine_differential_test.cpp.
+#include "engine_turns.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "maxsat_core/reader.h"
+#include "turn_gate.h"
+
+namespace molvane {
+namespace {
+
+// Members count their steps: with the gate closed no step is taken, with it open every member goes on.
+TEST(TurnGate, ParksEveryMemberUntilTheTurnComesBack) {
+  TurnGate gate;
+  std::atomic<bool> done{false};
+  std::vector<std::atomic<long>> steps(3);
+  std::vector<std::thread> members;
+  for (auto& count : steps)
+    members.emplace_back([&gate, &done, &count] {
+      const TurnGate::Member member(&gate);
+      while (!done.load()) {
+        gate.pass();
+        count.fetch_add(1);
+      }
+    });
+  const auto total = [&] {
+    long sum = 0;
+    for (const auto& count : steps) sum += count.load();
+    return sum;
+  };
+  for (int turn = 0; turn < 20; ++turn) {
+    gate.open();
+    const long before = total();
+    while (total() < before + 100) std::this_thread::yield();
+    gate.close();
+    const long parked_at = total();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(total(), parked_at) << "turn " << turn;
+  }
+  done.store(true);
+  gate.open();
+  for (std::thread& member : members) member.join();
+}
+
+// A member waiting for other threads is absent meanwhile: closing does not wait for it.
+TEST(TurnGate, ClosesWhileAMemberIsAbsent) {
+  TurnGate gate;
+  gate.open();
+  std::atomic<bool> absent{false}, release{false};
+  std::thread member([&] {
+    const TurnGate::Member taking_part(&gate);
+    const TurnGate::Absence waiting(&gate);
+    absent.store(true);
+    while (!release.load()) std::this_thread::yield();
+  });
+  while (!absent.load()) std::this_thread::yield();
+  gate.close();  // would never return if the absent member were waited for
+  release.store(true);
+  gate.open();  // lets it take part again, then leave
+  member.join();
+}
+
+maxsat::Instance fixture(const std::string& name) {
+  return maxsat::read_instance(std::string(MOLVANE_TEST_FIXTURES) + "/" + name);
+}
+
+// Each instance strands one engine alone for minutes while the other proves it at once. With the
+// stranding engine favoured, the turns must still let the other finish it (a fault shows as a test that
+// does not end).
+TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
+  struct Case {
+    const char* fixture;
+    bool favour_branch_and_bound;
+    const char* optimum;
+  };
+  const Case cases[] = {
+      {"layered-priorities-42.wcnf", true, "13511869171"},  // core-guided search settles it
+      {"clique-100.wcnf", false, "8922"},                   // branch and bound settles it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const maxsat::Instance instance = fixture(c.fixture);
+    const std::atomic<bool> never_stop{false};
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    context.threads = 2;
+    ASSERT_EQ(solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = c.favour_branch_and_bound}),
+              EngineResult::optimum_proved)
+        << context.failure;
+    EXPECT_EQ(maxsat::to_decimal(incumbent.cost()), c.optimum);
+    EXPECT_TRUE(context.lower_bound == incumbent.cost());
+  }
+}
+
+// A stop request while the engines take turns (here at the first model, whichever engine found it) ends
+// the search with that model, whoever has the turn and however long the turns are.
+TEST(EngineTurns, StopsAtARequestWithTheBestModel) {
+  const maxsat::Instance instance = fixture("layered-priorities-42.wcnf");
+  for (const bool favour_branch_and_bound : {false, true}) {
+    std::atomic<bool> stop{false};
+    Incumbent incumbent(instance);
+    incumbent.on_improvement = [&stop](Cost) { stop.store(true); };
+    SearchContext context(instance, incumbent, stop);
+    context.threads = 2;
+    const EngineResult result =
+        solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = favour_branch_and_bound,
+                                             .favoured_first = std::chrono::hours(1),
+                                             .other_first = std::chrono::hours(1)});
+    EXPECT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved);
+    EXPECT_TRUE(incumbent.has_model());
+  }
+}
+
+}  // namespace
+}  // namespace molvane
