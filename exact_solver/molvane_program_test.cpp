@@ -52,7 +52,7 @@ std::string write_file(const std::string& name, const std::string& text) {
 struct SignalPlan {
   int signal;
   std::chrono::milliseconds after;
-  bool from_start = false;  // count `after` from the start of the program instead
+  bool from_start = false;  // count `after` from the start of the program (once it handles the signal)
   const char* after_line = "c molvane: ";
 };
 
@@ -62,7 +62,8 @@ ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<Signa
   std::vector<std::string> argv{MOLVANE_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
   std::optional<test_support::TimedSignal> timed_signal;
-  if (plan) timed_signal = {plan->signal, plan->after, plan->from_start ? "" : plan->after_line};
+  if (plan)
+    timed_signal = {plan->signal, plan->after, plan->from_start ? "" : plan->after_line, plan->from_start};
   ProgramRun run{test_support::run_child(argv, {}, static_cast<double>(limit.count()), timed_signal), {}};
   if (run.timed_out) ADD_FAILURE() << "molvane did not end within " << limit.count() << " s";
   std::istringstream lines(run.out);

@@ -14,12 +14,13 @@ const char* const kHelp =
     "INSTANCE is read plain, gzip or xz compressed, in the classic format (p wcnf / p cnf header) or the\n"
     "2022 format (h for hard clauses). SEED (0 to 2^64-1) fixes the random choices: the same seed gives\n"
     "the same answer. SECONDS (a decimal number) bounds the run, counted from the start; the search\n"
-    "stops earlier once it stops improving.\n"
+    "stops earlier once it stops improving (unless --until-budget is given).\n"
     "\n"
     "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "  --         end of options: the arguments after it are never options\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n"
+    "  --until-budget  search until SECONDS are spent, even when the search stops improving\n"
+    "  --              end of options: the arguments after it are never options\n"
     "\n"
     "Output (standard output):\n"
     "  o COST       the cost of each better model of the hard clauses, as it is found\n"
@@ -44,9 +45,11 @@ bool parse_whole(const std::string& text, Number& out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-std::variant<Options, InfoRequest, std::string> parse_arguments(const std::vector<std::string>& args) {
+std::variant<Options, InfoRequest, std::string> parse_arguments(const std::vector<std::string>& args,
+                                                                bool until_budget) {
   if (args.size() != 3) return std::string("expected 3 arguments, got ") + std::to_string(args.size());
   Options options;
+  options.until_budget = until_budget;
   options.instance_path = args[0];
   if (options.instance_path.empty()) return std::string("the instance path is empty");
   if (!parse_whole(args[1], options.seed)) {
@@ -67,6 +70,7 @@ std::variant<Options, InfoRequest, std::string> parse_command_line(const std::ve
   std::vector<std::string> positional;
   std::optional<InfoRequest> request;
   bool options_ended = false;
+  bool until_budget = false;
   for (const std::string& arg : args) {
     if (options_ended || !arg.starts_with("--")) {
       positional.push_back(arg);
@@ -76,13 +80,15 @@ std::variant<Options, InfoRequest, std::string> parse_command_line(const std::ve
       request = InfoRequest::help;
     } else if (arg == "--version") {
       if (!request) request = InfoRequest::version;
+    } else if (arg == "--until-budget") {
+      until_budget = true;
     } else {
       return "unknown option '" + arg + "' (an instance whose name starts with '--' is written ./" + arg +
              ")";
     }
   }
   if (request) return *request;
-  return parse_arguments(positional);
+  return parse_arguments(positional, until_budget);
 }
 
 }  // namespace truvik

@@ -12,6 +12,7 @@ struct Options {
   std::string instance_path;
   std::uint64_t seed = 0;
   double seconds = 0;  // time budget, counted from the program's start
+  bool until_budget = false;  // search until the budget is spent, even without progress
 };
 
 // --help or --version: print and exit 0, whatever else the command line holds.

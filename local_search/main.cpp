@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -110,6 +111,16 @@ int stopped_during_set_up(const char* phase, bool interrupted, Clock::time_point
 }
 
 // The budget counts from the program's start: reading and building the formula use it up too.
+truvik::SearchParams search_params(const truvik::Options& options) {
+  truvik::SearchParams params;
+  if (options.until_budget) {
+    // No floor is ever reached: only the budget, the lower bound or a stop request ends the search.
+    params.stall_base_steps = params.stall_max_floor = std::numeric_limits<std::uint64_t>::max();
+    params.stall_steps_per_clause = 0;
+  }
+  return params;
+}
+
 int solve(const truvik::Options& options, Clock::time_point start, const std::atomic<bool>& stop_requested) {
   const truvik::Budget budget{
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds)),
@@ -137,7 +148,7 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   }
   std::optional<truvik::LocalSearch> search;
   try {
-    search.emplace(*formula, truvik::SearchParams{}, options.seed, &budget, std::move(formula->spare));
+    search.emplace(*formula, search_params(options), options.seed, &budget, std::move(formula->spare));
   } catch (const truvik::SetUpStopped&) {
     return stopped_during_set_up("making the greedy start", interrupted(), start);
   }

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -242,6 +244,30 @@ bool ChildProcess::wait_for_stderr(std::string_view text, double timeout_seconds
                     timeout_seconds);
 }
 
+namespace {
+
+// The SigCgt mask of /proc/PID/status: bit n-1 is set while signal n has a handler.
+bool catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ChildProcess::wait_until_catching(int signal, double timeout_seconds) {
+  const auto start = Clock::now();
+  while (!catches(pid_, signal)) {
+    if (seconds_since(start) >= timeout_seconds || !pump(5)) return catches(pid_, signal);
+  }
+  return true;
+}
+
 void ChildProcess::keep_reading(Clock::duration how_long) {
   const auto until = Clock::now() + how_long;
   for (auto now = Clock::now(); now < until; now = Clock::now()) {
@@ -277,7 +303,9 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
   if (timed_signal) {
     const auto start = Clock::now();
     const bool ready =
-        timed_signal->after_line.empty() || child.wait_for_line(timed_signal->after_line, timeout_seconds);
+        (timed_signal->after_line.empty() ||
+         child.wait_for_line(timed_signal->after_line, timeout_seconds)) &&
+        (!timed_signal->once_caught || child.wait_until_catching(timed_signal->signal, timeout_seconds));
     if (ready) {
       child.keep_reading(timed_signal->after);
       child.send(timed_signal->signal);

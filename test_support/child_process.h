@@ -65,6 +65,9 @@ class ChildProcess {
   // Standard output holds a line starting with `prefix`.
   bool wait_for_line(std::string_view prefix, double timeout_seconds);
   bool wait_for_stderr(std::string_view text, double timeout_seconds);
+  // The child has a handler for `signal` (read from /proc, output kept): a signal sent earlier would meet
+  // the default action, however slow the machine is to start the program.
+  bool wait_until_catching(int signal, double timeout_seconds);
   // Reads on for the given time.
   void keep_reading(std::chrono::steady_clock::duration how_long);
 
@@ -94,11 +97,12 @@ class ChildProcess {
 };
 
 // A signal sent `after` the start, or `after` standard output first holds a line starting with
-// `after_line` when that is given.
+// `after_line` when that is given, or (`once_caught`) `after` the child has a handler for it.
 struct TimedSignal {
   int signal = 0;
   std::chrono::milliseconds after{0};
   std::string after_line;
+  bool once_caught = false;
 };
 
 // Starts, (signals,) and finishes in one go.

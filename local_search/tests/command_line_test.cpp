@@ -13,6 +13,14 @@ TEST(CommandLine, AcceptsInstanceSeedAndSeconds) {
   EXPECT_EQ(options.seed, UINT64_MAX);
   EXPECT_EQ(options.seconds, 2.5);
   EXPECT_EQ(std::get<Options>(parse_command_line({"x", "0", "99999999999"})).seconds, kMaxSeconds);
+  EXPECT_FALSE(options.until_budget);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--until-budget", "x", "1", "2"},
+                                               std::vector<std::string>{"x", "1", "2", "--until-budget"}}) {
+    const auto with_option = parse_command_line(args);
+    ASSERT_TRUE(std::holds_alternative<Options>(with_option)) << ::testing::PrintToString(args);
+    EXPECT_TRUE(std::get<Options>(with_option).until_budget);
+    EXPECT_EQ(std::get<Options>(with_option).instance_path, "x");
+  }
 }
 
 TEST(CommandLine, RejectsMalformedArguments) {

@@ -117,7 +117,8 @@ class ProgramStopSignal : public ::testing::TestWithParam<int> {};
 TEST_P(ProgramStopSignal, PrintsItsBestModelAndExits) {
   const test_support::ScratchFolder folder(kScratchPrefix);
   const std::string instance_path = folder.file("instance.wcnf", large_instance());
-  ChildProcess child({kProgram, instance_path, "1", "1000"});
+  // Without progress the search could end by itself before the signal comes.
+  ChildProcess child({kProgram, "--until-budget", instance_path, "1", "1000"});
   ASSERT_TRUE(child.wait_for_line("o ", 120)) << child.err();
   child.send(GetParam());
   const auto result = child.finish(30);
@@ -136,7 +137,7 @@ TEST(Program, HonoursTheTimeBudget) {
   const test_support::ScratchFolder folder(kScratchPrefix);
   const std::string instance_path = folder.file("instance.wcnf", large_instance());
   const auto started = std::chrono::steady_clock::now();
-  const auto result = run_program({kProgram, instance_path, "1", "1"}, 120);
+  const auto result = run_program({kProgram, "--until-budget", instance_path, "1", "1"}, 120);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(result.code(), 10) << result.err;
   EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u);
@@ -186,7 +187,8 @@ TEST(Program, StopAndBudgetAreAnsweredDuringSetUp) {
   const std::string instance_path = folder.file("instance.wcnf", many_soft_units());
   const maxsat::Instance instance = maxsat::parse_instance(many_soft_units(), "units");
   for (const int after_ms : {100, 500, 1000, 2000}) {
-    ChildProcess child({kProgram, instance_path, "1", "1000"});
+    ChildProcess child({kProgram, "--until-budget", instance_path, "1", "1000"});
+    ASSERT_TRUE(child.wait_until_catching(SIGTERM, 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
     child.send(SIGTERM);
     const auto sent = std::chrono::steady_clock::now();
@@ -204,7 +206,7 @@ TEST(Program, StopAndBudgetAreAnsweredDuringSetUp) {
   // The budget runs out in the set-up: in the start assignment (its random completion is printed, checked)
   // or, on a busy machine, already while reading or building (then no model).
   const auto started = std::chrono::steady_clock::now();
-  const auto result = run_program({kProgram, instance_path, "1", "1"}, 60);
+  const auto result = run_program({kProgram, "--until-budget", instance_path, "1", "1"}, 60);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("[ budget  ] 1 s budget: ended after %.2f s\n", elapsed);
   EXPECT_LE(elapsed, 6.0);
