@@ -14,6 +14,11 @@
 
 namespace molvane {
 
+TurnSchedule turn_schedule(bool favour_branch_and_bound) {
+  if (favour_branch_and_bound) return TurnSchedule{.favour_branch_and_bound = true};
+  return TurnSchedule{.favour_branch_and_bound = false, .other_growth = 1.7};
+}
+
 EngineResult solve_with_best_engine(SearchContext& context) {
   if (const std::optional<EngineResult> result = solve_by_enumeration_within(context, kEnumerationBudget))
     return *result;
@@ -21,9 +26,9 @@ EngineResult solve_with_best_engine(SearchContext& context) {
     case EnginePlan::core_guided_alone:
       break;
     case EnginePlan::turns_favouring_core_guided:
-      return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = false, .other_growth = 1.7});
+      return solve_by_turns(context, turn_schedule(false));
     case EnginePlan::turns_favouring_branch_and_bound:
-      return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = true});
+      return solve_by_turns(context, turn_schedule(true));
   }
   return solve_core_guided(context);
 }

@@ -24,6 +24,9 @@ struct TurnSchedule {
   double other_growth = 1.3;
 };
 
+// The schedule the automatic engine uses (engine_dispatch.cpp).
+TurnSchedule turn_schedule(bool favour_branch_and_bound);
+
 // Ends as an engine does (engines.h): optimum proved, hard clauses refuted, interrupted, or gave up when
 // both engines did.
 EngineResult solve_by_turns(SearchContext& context, const TurnSchedule& schedule);

@@ -92,8 +92,7 @@ TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
     context.threads = 2;
-    ASSERT_EQ(solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = c.favour_branch_and_bound}),
-              EngineResult::optimum_proved)
+    ASSERT_EQ(solve_by_turns(context, turn_schedule(c.favour_branch_and_bound)), EngineResult::optimum_proved)
         << context.failure;
     EXPECT_EQ(maxsat::to_decimal(incumbent.cost()), c.optimum);
     EXPECT_TRUE(context.lower_bound == incumbent.cost());

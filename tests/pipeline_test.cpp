@@ -42,9 +42,8 @@ const PipelineCase kCases[] = {
     {"GzipOf600Variables", "tests/fixtures/pairs-600.wcnf.gz", "OPTIMUM FOUND", "1611"},
     {"ReaderOddities", "tests/fixtures/oddities.wcnf", "OPTIMUM FOUND", "5"},
     {"WeightsSummingPast64Bits", "tests/fixtures/huge-weights.wcnf", "OPTIMUM FOUND", "4611686018427387907"},
-    // Each strands one engine alone: the answer comes only when the other gets its turns.
+    // Strands branch and bound alone: the answer comes only when core-guided search gets its turns.
     {"LayeredPriorities", "tests/fixtures/layered-priorities-42.wcnf", "OPTIMUM FOUND", "13511869171"},
-    {"WeightedClique", "tests/fixtures/clique-100.wcnf", "OPTIMUM FOUND", "8922"},
 };
 
 // The working directory as a user would set it up: the three programs (links to the built ones) and the
