@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -51,7 +52,21 @@ struct ValidCase {
   std::vector<std::string> notes;  // exact notes, in order
 };
 
-// Test listings (and CTest's names) show what a case is about instead of its bytes.
+// A test name made of the case's description: its letters and digits, words joined by '_'.
+std::string name_of(const std::string& what) {
+  std::string name;
+  for (const char c : what) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+// Failure messages show what a case is about instead of its bytes.
 void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadsValidInput : public testing::TestWithParam<ValidCase> {};
@@ -176,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {{1, {1, -2}}},
                   {"input ended at a '%' line (old end marker)"}}),
-    [](const testing::TestParamInfo<ValidCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ValidCase>& info) { return name_of(info.param.what); });
 
 struct ErrorCase {
   std::string text;
