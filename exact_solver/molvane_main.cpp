@@ -94,6 +94,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   const std::optional<Cost> upper =
       incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
   progress.bounds(context.lower_bound, upper, true);
+  if (!context.statistics.empty()) progress.comment(context.statistics);
   const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;
   maxsat::write_final_answer(STDOUT_FILENO, instance, status, with_model ? &incumbent.model() : nullptr,
                              with_model ? incumbent.cost() : 0);

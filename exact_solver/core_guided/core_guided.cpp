@@ -2,6 +2,8 @@
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
 #include <algorithm>
 #include <memory>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core_guided_search.h"
 #include "exact_solver/engines.h"
@@ -15,12 +17,14 @@ EngineResult solve_core_guided(SearchContext& context) {
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {
   auto search = std::make_shared<CoreGuidedSearch>(context, options);
   const EngineResult result = search->run();
+  context.statistics = search->statistics().text();
   context.engine_state = std::move(search);
   return result;
 }
 
 EngineResult CoreGuidedSearch::run() {
   if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
+  replace_at_most_ones();
   level_ = next_level_below(~Cost{0});
   if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
   harden();
@@ -35,7 +39,11 @@ EngineResult CoreGuidedSearch::run() {
     else
       assumed = focused(assumptions());
     core_under_focus = false;
-    switch (oracle_.solve(assumed, conflict_budget_)) {
+    const auto start = std::chrono::steady_clock::now();
+    const SatResult result = oracle_.solve(assumed, conflict_budget_);
+    statistics_.core_search_seconds += seconds_since(start);
+    if (getenv("CGDEBUG")) fprintf(stderr, "solve %d assumed %zu %.3f s cost %llu delayed %zu\n", (int)result, assumed.size(), seconds_since(start), (unsigned long long)cost_, delayed_.size());
+    switch (result) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);
         if (core.empty()) return finish_without_core();
