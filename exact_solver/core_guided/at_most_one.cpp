@@ -18,6 +18,7 @@ namespace {
 // many objective literals (where each group would be found among millions) are left alone.
 constexpr std::size_t kMaxObjectiveLiterals = 1 << 16;
 constexpr std::size_t kMaxConflictPairs = 1 << 22;
+constexpr int kMaxRounds = 64;
 
 using Neighbours = std::unordered_map<int, std::vector<int>>;
 
@@ -47,15 +48,26 @@ bool adjacent(const Neighbours& neighbours, int l, int m) {
 
 }  // namespace
 
+// With weights, a group leaves its heavier members a remainder, and the remainders form new groups: rounds
+// go on while they find any.
 void CoreGuidedSearch::replace_at_most_ones() {
   if (!options_.at_most_ones || objective_.size() > kMaxObjectiveLiterals) return;
+  for (int round = 0; round < kMaxRounds && !context_.stopping(); ++round)
+    if (!find_at_most_ones()) break;
+  report_lower_bound();
+}
+
+// One round over the pairwise conflicts: false when no group was found.
+bool CoreGuidedSearch::find_at_most_ones() {
   const Neighbours neighbours = conflicting_pairs(instance_, wght_);
-  if (neighbours.empty()) return;
+  if (neighbours.empty()) return false;
+  bool found = false;
   std::vector<int> order;
   for (int lit : objective_)
     if (neighbours.contains(lit)) order.push_back(lit);
   std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return wght_.at(a) > wght_.at(b); });
-  std::vector<std::uint8_t> grouped(order.size() == 0 ? 0 : 2 * static_cast<std::size_t>(oracle_.max_var()) + 2);
+  std::vector<std::uint8_t> grouped(order.size() == 0 ? 0
+                                                      : 2 * static_cast<std::size_t>(oracle_.max_var()) + 2);
   std::vector<int> group;
   for (int seed : order) {
     if (grouped[literal_index(seed)]) continue;
@@ -69,8 +81,9 @@ void CoreGuidedSearch::replace_at_most_ones() {
     if (group.size() < 2) continue;
     for (int member : group) grouped[literal_index(member)] = 1;
     pay_at_most_one(group);
+    found = true;
   }
-  report_lower_bound();
+  return found;
 }
 
 // Of the group's literals at most one holds: k - 1 of them are false in any model. Each gives up the

@@ -1,9 +1,8 @@
 // The core-guided main loop: solve under the assumptions of the current weight level; a core raises the
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
 #include <algorithm>
+#include <chrono>
 #include <memory>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core_guided_search.h"
 #include "exact_solver/engines.h"
@@ -42,7 +41,6 @@ EngineResult CoreGuidedSearch::run() {
     const auto start = std::chrono::steady_clock::now();
     const SatResult result = oracle_.solve(assumed, conflict_budget_);
     statistics_.core_search_seconds += seconds_since(start);
-    if (getenv("CGDEBUG")) fprintf(stderr, "solve %d assumed %zu %.3f s cost %llu delayed %zu\n", (int)result, assumed.size(), seconds_since(start), (unsigned long long)cost_, delayed_.size());
     switch (result) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);

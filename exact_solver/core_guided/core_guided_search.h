@@ -11,7 +11,6 @@
 //      minimisation under a budget, core exhaustion).
 //  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
 //  [7] Le Berre, Parrain, "The Sat4j library, release 2.2", JSAT 2010 (linear search SAT-UNSAT).
-//  [8] Berg, Demirovic, Stuckey, "Core-boosted linear search for incomplete MaxSAT", CPAIOR 2019.
 //
 // The search works on a reformulated objective: a weight for each "objective literal" (an assumption that
 // a soft clause holds, or that a totalizer counts below some bound), paid when the literal is false, plus
@@ -43,9 +42,6 @@ struct CoreGuidedOptions {
   // Off only in tests: cores as the SAT solver gives them (trimmed), as on instances where the
   // minimisation budget runs out.
   bool minimize_cores = true;
-  // The solution-improving search counts the reformulated objective's false literals above the cores'
-  // bound rather than the violated soft clauses (core-boosted linear search). Off only in tests.
-  bool reformulated_linear_search = true;
   // Groups of objective literals that the hard clauses forbid pairwise are paid for before the search
   // (at_most_one.cpp). Off only in tests.
   bool at_most_ones = true;
@@ -70,7 +66,6 @@ struct CoreGuidedStatistics {
   std::uint64_t focused_solves = 0;       // main-loop solves that assumed only the focus
   std::uint64_t levels_passed = 0;        // levels the last model satisfied, not solved
   std::uint64_t at_most_ones = 0;         // groups of pairwise conflicting objective literals paid for
-  std::uint64_t reformulated_counts = 0;  // counters built over the reformulated objective
   double core_search_seconds = 0;         // in the main loop's solves
   double extra_solve_seconds = 0;         // in minimisation and exhaustion
   double improving_seconds = 0;           // in the solution-improving search
@@ -101,6 +96,7 @@ class CoreGuidedSearch {
 
   // Intrinsic at-most-one constraints (at_most_one.cpp).
   void replace_at_most_ones();
+  bool find_at_most_ones();
   void pay_at_most_one(const std::vector<int>& group);
 
   // The main loop's steps (core_guided.cpp).
@@ -129,8 +125,7 @@ class CoreGuidedSearch {
 
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
-  std::vector<int> objective_violations();
-  bool linear_search_applies(std::size_t inputs) const;
+  bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
 
   // Weight levels and hardening (stratification.cpp).
@@ -156,8 +151,7 @@ class CoreGuidedSearch {
   std::vector<int> violations_;  // one literal per soft clause, true when it is violated
   std::optional<Cost> unit_weight_;     // the weight every soft clause has, if they all have the same
   Cost constant_cost_ = 0;              // empty soft clauses: paid by every model
-  std::unique_ptr<Totalizer> counter_;  // counts counted_, for the solution-improving search
-  std::vector<int> counted_;            // its inputs: objective literals false, or soft clauses violated
+  std::unique_ptr<Totalizer> counter_;  // counts violations_, for the solution-improving search
   std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;

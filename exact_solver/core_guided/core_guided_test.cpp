@@ -104,12 +104,6 @@ const TechniqueCase kTechniques[] = {
      clique,
      {.first_conflict_budget = 1, .at_most_ones = false},
      &CoreGuidedStatistics::improving_solves},
-    // Counting the reformulated objective, totalizer outputs above the lowest included: any undercount
-    // shows as a model "cheaper" than the incumbent that is not, and the search gives up.
-    {"core_boosted_linear_search",
-     max_3_sat,
-     {.first_conflict_budget = 1},
-     &CoreGuidedStatistics::reformulated_counts},
     {"intrinsic_at_most_ones", weighted_clique, {}, &CoreGuidedStatistics::at_most_ones},
 };
 

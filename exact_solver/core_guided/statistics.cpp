@@ -30,7 +30,6 @@ std::string CoreGuidedStatistics::text() const {
   count("focused_solves", focused_solves);
   count("improving_solves", improving_solves);
   count("at_most_ones", at_most_ones);
-  count("reformulated_counts", reformulated_counts);
   seconds("core_search_s", core_search_seconds);
   seconds("checks_s", extra_solve_seconds);
   seconds("improving_s", improving_seconds);
