@@ -96,7 +96,11 @@ const TechniqueCase kTechniques[] = {
     {"stratification", weighted, {}, &CoreGuidedStatistics::levels},
     {"hardening", weighted, {}, &CoreGuidedStatistics::hardened_literals},
     {"levels_passed_over", light_levels_satisfied_at_once, {}, &CoreGuidedStatistics::levels_passed},
-    {"weight_aware_delaying", independent_set, {}, &CoreGuidedStatistics::cores_while_delayed},
+    // Its pairwise conflicts would be paid for as at-most-one groups before any core.
+    {"weight_aware_delaying",
+     independent_set,
+     {.at_most_ones = false},
+     &CoreGuidedStatistics::cores_while_delayed},
     // Assuming only what some model falsified, down to the smallest levels: still the optimum.
     {"focus_unweighted", max_3_sat, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
     {"focus_weighted", weighted, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
