@@ -99,6 +99,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
       incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
   maxsat::enter_phase("writing the answer");
   progress.bounds(context.lower_bound, upper, true);
+  if (!context.statistics.empty()) progress.comment(context.statistics);
   maxsat::write_fully(STDOUT_FILENO, maxsat::stop_request_note());
   const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;
   maxsat::write_final_answer(STDOUT_FILENO, instance, status, with_model ? &incumbent.model() : nullptr,

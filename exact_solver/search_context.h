@@ -34,8 +34,9 @@ struct SearchContext {
   const std::atomic<bool>& stop_requested;  // set by SIGINT / SIGTERM: return as soon as possible
   Cost lower_bound = 0;                     // proven: no model costs less
   std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
-  unsigned threads = 0;  // branch and bound's worker threads; 0: one per core, at most four
-  std::string failure;   // set with gave_up when an internal check failed: what went wrong, for a `c` line
+  unsigned threads = 0;    // branch and bound's worker threads; 0: one per core, at most four
+  std::string failure;     // set with gave_up when an internal check failed: what went wrong, for a `c` line
+  std::string statistics;  // what the engine's techniques did, for a `c` line after the answer's bounds
   // The SAT solver holding the hard clauses, left by the check that runs before any engine (the
   // core-guided engine takes it over rather than load them again); null when there was none.
   std::shared_ptr<SatOracle> hard_clauses;

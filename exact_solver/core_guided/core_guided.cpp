@@ -1,6 +1,7 @@
 // The core-guided main loop: solve under the assumptions of the current weight level; a core raises the
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "core_guided_search.h"
@@ -18,12 +19,14 @@ EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& 
   auto search = std::make_shared<CoreGuidedSearch>(context, options);
   maxsat::enter_phase("core-guided search");
   const EngineResult result = search->run();
+  context.statistics = search->statistics().text();
   context.engine_state = std::move(search);
   return result;
 }
 
 EngineResult CoreGuidedSearch::run() {
   if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
+  replace_at_most_ones();
   level_ = next_level_below(~Cost{0});
   if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
   harden();
@@ -38,7 +41,10 @@ EngineResult CoreGuidedSearch::run() {
     else
       assumed = focused(assumptions());
     core_under_focus = false;
-    switch (oracle_.solve(assumed, conflict_budget_)) {
+    const auto start = std::chrono::steady_clock::now();
+    const SatResult result = oracle_.solve(assumed, conflict_budget_);
+    statistics_.core_search_seconds += seconds_since(start);
+    switch (result) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);
         if (core.empty()) return finish_without_core();

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -41,9 +42,16 @@ struct CoreGuidedOptions {
   // Off only in tests: cores as the SAT solver gives them (trimmed), as on instances where the
   // minimisation budget runs out.
   bool minimize_cores = true;
+  // Groups of objective literals that the hard clauses forbid pairwise are paid for before the search
+  // (at_most_one.cpp). Off only in tests.
+  bool at_most_ones = true;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
+
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // What each technique did, for tests that check it still does something.
 struct CoreGuidedStatistics {
@@ -57,6 +65,13 @@ struct CoreGuidedStatistics {
   std::uint64_t improving_solves = 0;     // solves of the solution-improving search
   std::uint64_t focused_solves = 0;       // main-loop solves that assumed only the focus
   std::uint64_t levels_passed = 0;        // levels the last model satisfied, not solved
+  std::uint64_t at_most_ones = 0;         // groups of pairwise conflicting objective literals paid for
+  double core_search_seconds = 0;         // in the main loop's solves
+  double extra_solve_seconds = 0;         // in minimisation and exhaustion
+  double improving_seconds = 0;           // in the solution-improving search
+
+  // One line of `name value` pairs, for the program's `c` statistics line.
+  std::string text() const;
 };
 
 class CoreGuidedSearch {
@@ -78,6 +93,11 @@ class CoreGuidedSearch {
   void add_soft_clauses();
   void add_objective_term(int lit, Cost weight);
   void note_unit_weight();
+
+  // Intrinsic at-most-one constraints (at_most_one.cpp).
+  void replace_at_most_ones();
+  bool find_at_most_ones();
+  void pay_at_most_one(const std::vector<int>& group);
 
   // The main loop's steps (core_guided.cpp).
   std::vector<int> assumptions() const;

@@ -43,6 +43,20 @@ maxsat::Instance max_3_sat(std::uint64_t seed) {
   return instance;
 }
 
+// Weighted vertices of a random graph, two of them at most when they are not adjacent (a weighted clique):
+// groups of pairwise conflicting soft units everywhere.
+maxsat::Instance weighted_clique(std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  const int n = 6 + static_cast<int>(seed % 8);
+  for (int a = 1; a <= n; ++a) {
+    for (int b = a + 1; b <= n; ++b)
+      if (random() % 3 == 0) instance.add_clause(std::vector<int>{-a, -b}, maxsat::kHardWeight);
+  }
+  for (int a = 1; a <= n; ++a) instance.add_clause(std::vector<int>{a}, 1 + random() % 20);
+  return instance;
+}
+
 maxsat::Instance weighted(std::uint64_t seed) {
   return testing::random_instance(seed, {.max_vars = 14, .weighted = true});
 }
@@ -82,14 +96,19 @@ const TechniqueCase kTechniques[] = {
     {"stratification", weighted, {}, &CoreGuidedStatistics::levels},
     {"hardening", weighted, {}, &CoreGuidedStatistics::hardened_literals},
     {"levels_passed_over", light_levels_satisfied_at_once, {}, &CoreGuidedStatistics::levels_passed},
-    {"weight_aware_delaying", independent_set, {}, &CoreGuidedStatistics::cores_while_delayed},
+    // Its pairwise conflicts would be paid for as at-most-one groups before any core.
+    {"weight_aware_delaying",
+     independent_set,
+     {.at_most_ones = false},
+     &CoreGuidedStatistics::cores_while_delayed},
     // Assuming only what some model falsified, down to the smallest levels: still the optimum.
     {"focus_unweighted", max_3_sat, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
     {"focus_weighted", weighted, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
     {"solution_improving_turns",
      clique,
-     {.first_conflict_budget = 1},
+     {.first_conflict_budget = 1, .at_most_ones = false},
      &CoreGuidedStatistics::improving_solves},
+    {"intrinsic_at_most_ones", weighted_clique, {}, &CoreGuidedStatistics::at_most_ones},
 };
 
 TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
@@ -109,6 +128,22 @@ TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
       acted += search.statistics().*c.acted;
     }
     EXPECT_GT(acted, 0u);
+  }
+}
+
+// Soft units that the hard clauses forbid pairwise: one group pays for all but one of them, and the search
+// proves the optimum without a single core.
+TEST(CoreGuidedTechniques, AtMostOneGroupNeedsNoCore) {
+  const std::atomic<bool> never_stop{false};
+  for (const bool at_most_ones : {true, false}) {
+    SCOPED_TRACE(at_most_ones ? "groups" : "cores");
+    const maxsat::Instance instance = clique(5);  // eight vertices
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    CoreGuidedSearch search(context, {.at_most_ones = at_most_ones});
+    ASSERT_EQ(search.run(), EngineResult::optimum_proved);
+    EXPECT_TRUE(incumbent.cost() == 7);
+    EXPECT_EQ(search.statistics().cores == 0, at_most_ones);
   }
 }
 

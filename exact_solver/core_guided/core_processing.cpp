@@ -21,10 +21,6 @@ constexpr std::int64_t kCheckDecisions = 10 * kMinimizeConflicts;
 // as long as the core search on instances with thousands of small cores (bench/core_guided/run.sh).
 constexpr double kExtraSolveShare = 0.5;
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 // OLL [1, 2]: the core's lightest weight is unavoidable; every core literal gives up that much weight, and
@@ -70,7 +66,9 @@ SatResult CoreGuidedSearch::extra_solve(std::span<const int> assumptions, std::i
   const auto start = std::chrono::steady_clock::now();
   const SatResult result = oracle_.solve(assumptions, conflict_budget, kCheckDecisions);
   if (result == SatResult::satisfiable) record_model();
-  extra_solve_seconds_ -= seconds_since(start);
+  const double spent = seconds_since(start);
+  extra_solve_seconds_ -= spent;
+  statistics_.extra_solve_seconds += spent;
   return result;
 }
 

@@ -42,7 +42,10 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
       counter_->extend(oracle_, allowed + 1);
     const int at_most_allowed = -counter_->at_least(allowed + 1);
     ++statistics_.improving_solves;
-    switch (oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_)) {
+    const auto start = std::chrono::steady_clock::now();
+    const SatResult result = oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_);
+    statistics_.improving_seconds += seconds_since(start);
+    switch (result) {
       case SatResult::satisfiable:
         if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
           return inconsistency("a model under the violation bound is no cheaper than the incumbent");

@@ -1,0 +1,39 @@
+// The core-guided search's statistics as the program prints them: one `c` line after the answer's bounds,
+// so that a run shows which techniques acted and where the time went.
+#include <cstdio>
+
+#include "core_guided_search.h"
+
+namespace molvane {
+
+std::string CoreGuidedStatistics::text() const {
+  std::string line = "core-guided:";
+  const auto count = [&line](const char* name, std::uint64_t value) {
+    line += ' ';
+    line += name;
+    line += ' ';
+    line += std::to_string(value);
+  };
+  const auto seconds = [&line](const char* name, double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, " %s %.2f", name, value);
+    line += buffer;
+  };
+  count("cores", cores);
+  count("trimmed", trimmed_literals);
+  count("minimized", minimized_literals);
+  count("exhausted", exhausted_violations);
+  count("hardened", hardened_literals);
+  count("levels", levels);
+  count("levels_passed", levels_passed);
+  count("cores_while_delayed", cores_while_delayed);
+  count("focused_solves", focused_solves);
+  count("improving_solves", improving_solves);
+  count("at_most_ones", at_most_ones);
+  seconds("core_search_s", core_search_seconds);
+  seconds("checks_s", extra_solve_seconds);
+  seconds("improving_s", improving_seconds);
+  return line;
+}
+
+}  // namespace molvane
