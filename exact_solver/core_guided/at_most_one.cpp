@@ -51,7 +51,8 @@ bool adjacent(const Neighbours& neighbours, int l, int m) {
 // With weights, a group leaves its heavier members a remainder, and the remainders form new groups: rounds
 // go on while they find any.
 void CoreGuidedSearch::replace_at_most_ones() {
-  if (!options_.at_most_ones || objective_.size() > kMaxObjectiveLiterals) return;
+  if (at_most_ones_sought_ || !options_.at_most_ones || objective_.size() > kMaxObjectiveLiterals) return;
+  at_most_ones_sought_ = true;
   for (int round = 0; round < kMaxRounds && !context_.stopping(); ++round)
     if (!find_at_most_ones()) break;
   report_lower_bound();

@@ -155,7 +155,8 @@ class CoreGuidedSearch {
   std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;
-  bool focusing_ = false;  // the last solve assumed only the focus
+  bool focusing_ = false;             // the last solve assumed only the focus
+  bool at_most_ones_sought_ = false;  // once per search, also when run() is called again after a stop
   // Seconds that minimisation and exhaustion may still spend: they earn a share of the time the search
   // takes to find each core, so that where cores come cheaply, checks on them cannot take over.
   double extra_solve_seconds_ = 0;
