@@ -66,7 +66,7 @@ class SatOracle {
 
   // Makes the solver try these values first when it decides, in the next solve only: CaDiCaL's phases
   // set this way override its own saved phases, and kept for good they made refutations several times
-  // slower (a 17 s proof took over a minute).
+  // slower.
   void prefer(const maxsat::Assignment& model);
   // The same for these literals (each made true first), in the next solve only; on top of prefer().
   void prefer_literals(std::span<const int> lits);

@@ -1,6 +1,7 @@
 // The instance as the local search sees it: literals re-encoded as 2 * var + negated and sorted within each
-// clause, duplicate literals merged, tautologies dropped, empty clauses set aside (they never change), and
-// per-variable occurrence lists laid out back to back so that a flip walks one contiguous range.
+// clause (the reader has already merged duplicate literals and dropped tautologies), empty clauses set
+// aside (they never change), and per-variable occurrence lists laid out back to back so that a flip walks
+// one contiguous range.
 //
 // The formula is built in the instance's own clause arrays, which it takes over: on instances of millions
 // of clauses a second copy of the clause database would cost more memory and time than reading it.

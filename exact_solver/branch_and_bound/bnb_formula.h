@@ -36,8 +36,8 @@ enum class Value : std::uint8_t { false_value = 0, true_value = 1, unassigned = 
 
 class Formula {
  public:
-  // Copies the instance's clauses: duplicate literals merged, tautologies dropped, empty soft clauses
-  // summed into `constant_cost`, an empty hard clause recorded in `has_empty_hard_clause`.
+  // Copies the instance's clauses (in the reader's normal form: no repeated literal, no tautology), empty
+  // soft clauses summed into `constant_cost`, an empty hard clause recorded in `has_empty_hard_clause`.
   explicit Formula(const maxsat::Instance& instance);
 
   int num_vars() const { return static_cast<int>(values_.size()); }

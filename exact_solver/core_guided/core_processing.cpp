@@ -47,9 +47,8 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
 }
 
 // [5]: solving again under the core alone often yields a smaller one. It is cheap (the solve ends in a
-// conflict among the core's literals) and left out of the time budget: on the benchmark instances it never
-// shrank a core CaDiCaL gave, but what the SAT solver learns in it made the hardest one (g2_n56e57_n61e85)
-// a third faster.
+// conflict among the core's literals) and left out of the time budget. Cores CaDiCaL gives are seldom
+// shrunk by it, but what the SAT solver learns in the solve speeds up the later ones.
 void CoreGuidedSearch::trim_core(std::vector<int>& core) {
   for (int round = 0; round < kTrimRounds && core.size() > 1; ++round) {
     if (oracle_.solve(core) != SatResult::unsatisfiable) return;
