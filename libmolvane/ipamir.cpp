@@ -19,6 +19,18 @@ struct Handle {
 
 Handle* handle_of(void* solver) { return static_cast<Handle*>(solver); }
 
+// Runs a call that adds to the problem; a failed allocation leaves it out and spoils later solves.
+template <typename Call>
+void add_to(void* solver, Call call) {
+  if (solver == nullptr) return;
+  IncrementalSolver& incremental = handle_of(solver)->solver;
+  try {
+    call(incremental);
+  } catch (const std::bad_alloc&) {
+    incremental.mark_misused();
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -30,30 +42,15 @@ void* ipamir_init(void) { return new (std::nothrow) Handle; }
 void ipamir_release(void* solver) { delete handle_of(solver); }
 
 void ipamir_add_hard(void* solver, int32_t lit_or_zero) {
-  if (solver == nullptr) return;
-  try {
-    handle_of(solver)->solver.add_hard(lit_or_zero);
-  } catch (const std::bad_alloc&) {
-    handle_of(solver)->solver.mark_misused();
-  }
+  add_to(solver, [=](IncrementalSolver& incremental) { incremental.add_hard(lit_or_zero); });
 }
 
 void ipamir_add_soft_lit(void* solver, int32_t lit, uint64_t weight) {
-  if (solver == nullptr) return;
-  try {
-    handle_of(solver)->solver.add_soft_literal(lit, weight);
-  } catch (const std::bad_alloc&) {
-    handle_of(solver)->solver.mark_misused();
-  }
+  add_to(solver, [=](IncrementalSolver& incremental) { incremental.add_soft_literal(lit, weight); });
 }
 
 void ipamir_assume(void* solver, int32_t lit) {
-  if (solver == nullptr) return;
-  try {
-    handle_of(solver)->solver.assume(lit);
-  } catch (const std::bad_alloc&) {
-    handle_of(solver)->solver.mark_misused();
-  }
+  add_to(solver, [=](IncrementalSolver& incremental) { incremental.assume(lit); });
 }
 
 int ipamir_solve(void* solver) {
