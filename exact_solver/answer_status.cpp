@@ -1,4 +1,4 @@
-#include "answer_status.h"
+#include "exact_solver/answer_status.h"
 
 namespace molvane {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "exact_solver/search_context.h"
 #include "maxsat_core/answer_writer.h"
-#include "search_context.h"
 
 namespace molvane {
 

@@ -1,5 +1,5 @@
 // The claim the program makes from how the engine ended and what the bounds say.
-#include "answer_status.h"
+#include "exact_solver/answer_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,67 +1,25 @@
-#include "before_search.h"
+#include "exact_solver/before_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <span>
 #include <vector>
 
-#include "greedy_start.h"
+#include "exact_solver/sat_oracle.h"
+#include "greedy_start/borrowed_start.h"
 #include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/stop_signals.h"
-#include "sat_oracle.h"
+#include "maxsat_core/unit_lower_bound.h"
 
 namespace molvane {
 
 namespace {
 
-// What every model pays, counted in one pass: the empty soft clauses, and for each variable the lighter of
-// its positive and negative soft unit clauses (the one a hard unit clause falsifies, when there is one).
 // Every this many clauses a pass over all of them asks whether to stop: a few milliseconds' work at most.
 constexpr std::size_t kClausesBetweenLooks = 1 << 14;
-
-// Nothing when a stop request ended the pass.
-std::optional<Cost> unit_clause_lower_bound(const Instance& instance, const std::function<bool()>& stopping) {
-  Cost bound = 0;
-  const auto vars = static_cast<std::size_t>(instance.num_vars);
-  std::vector<Cost> positive, negative;
-  std::vector<std::uint8_t> forced;  // 1: hard unit x, 2: hard unit -x
-  if (!maxsat::assign_in_pieces(positive, vars + 1, Cost{0}, stopping) ||
-      !maxsat::assign_in_pieces(negative, vars + 1, Cost{0}, stopping) ||
-      !maxsat::assign_in_pieces(forced, vars + 1, std::uint8_t{0}, stopping))
-    return std::nullopt;
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && stopping()) return std::nullopt;
-    const std::span<const int> clause = instance.clause(i);
-    if (clause.size() > 1) continue;
-    if (clause.empty()) {
-      if (!instance.is_hard(i)) bound += instance.weights[i];
-      continue;
-    }
-    const auto var = static_cast<std::size_t>(std::abs(clause[0]));
-    if (instance.is_hard(i))
-      forced[var] |= clause[0] > 0 ? 1 : 2;
-    else
-      (clause[0] > 0 ? positive : negative)[var] += instance.weights[i];
-  }
-  for (std::size_t var = 1; var <= vars; ++var) {
-    switch (forced[var]) {
-      case 0:
-        bound += std::min(positive[var], negative[var]);
-        break;
-      case 1:
-        bound += negative[var];
-        break;
-      case 2:
-        bound += positive[var];
-        break;
-      default:
-        break;  // no model at all
-    }
-  }
-  return bound;
-}
 
 // Nothing when a stop request ended the pass.
 std::optional<std::vector<int>> soft_unit_literals(const Instance& instance,
@@ -80,16 +38,17 @@ bool incumbent_meets_lower_bound(const SearchContext& context) {
 
 }  // namespace
 
-std::optional<EngineResult> settle_before_search(SearchContext& context) {
+std::optional<EngineResult> settle_before_search(SearchContext& context, Instance& lendable) {
+  assert(&lendable == &context.instance);
   const Instance& instance = context.instance;
   const std::function<bool()> stopping = [&] { return context.stopping(); };
   maxsat::enter_phase("computing the free lower bound");
-  const std::optional<Cost> unit_bound = unit_clause_lower_bound(instance, stopping);
+  const std::optional<Cost> unit_bound = maxsat::unit_clause_lower_bound(instance, stopping);
   if (!unit_bound) return EngineResult::interrupted;
   context.raise_lower_bound(*unit_bound);
   std::optional<maxsat::Assignment> greedy;
   if (!context.incumbent.has_model()) {
-    greedy = greedy_values(instance, stopping);
+    greedy = greedy::values_from_borrowed_clauses(lendable, stopping);
     if (context.stopping()) return EngineResult::interrupted;
     maxsat::enter_phase("checking the greedy start");
     if (greedy) context.incumbent.offer(*greedy, stopping);

@@ -2,20 +2,21 @@
 // soft clauses, and per variable the lighter of its positive and negative soft unit clauses) is raised at
 // once, and a model from the run file that meets it is optimal without any search: no engine builds its
 // formula for an instance already solved. Without such a model, the first stage's greedy pass makes one
-// (see greedy_start.h). When neither gave a model of the hard clauses, the hard clauses alone go to the SAT
-// solver: an instance whose hard clauses have no model has no optimum to search for (and a
+// (greedy_start/borrowed_start.h). When neither gave a model of the hard clauses, the hard clauses alone go
+// to the SAT solver: an instance whose hard clauses have no model has no optimum to search for (and a
 // branch-and-bound bound would grow forever on it); otherwise their model becomes the incumbent.
 #pragma once
 
 #include <optional>
 
-#include "search_context.h"
+#include "exact_solver/search_context.h"
 
 namespace molvane {
 
 // Returns how the run ended when nothing is left to search for; nothing when an engine must go on. After
 // a check of the hard clauses, leaves the SAT solver holding them in `context.hard_clauses` for the
-// core-guided engine.
-std::optional<EngineResult> settle_before_search(SearchContext& context);
+// core-guided engine. `lendable` is the context's instance, which the greedy pass borrows for a while (it
+// is whole again when this returns).
+std::optional<EngineResult> settle_before_search(SearchContext& context, Instance& lendable);
 
 }  // namespace molvane

@@ -1,5 +1,5 @@
 // What is settled before any engine: by the free lower bounds, the greedy pass and the hard clauses' check.
-#include "before_search.h"
+#include "exact_solver/before_search.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,10 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
   const std::atomic<bool> never_stop{false};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const maxsat::Instance instance = maxsat::parse_instance(c.instance, "case");
+    maxsat::Instance instance = maxsat::parse_instance(c.instance, "case");
     Incumbent incumbent(instance);
     SearchContext context{instance, incumbent, never_stop};
-    EXPECT_EQ(settle_before_search(context), c.settled);
+    EXPECT_EQ(settle_before_search(context, instance), c.settled);
     EXPECT_EQ(context.lower_bound, c.lower_bound);
     EXPECT_EQ(incumbent.has_model(), c.incumbent_cost.has_value());
     EXPECT_EQ(context.hard_clauses != nullptr, c.hard_clauses_checked);
@@ -54,33 +54,33 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
 
 // A model from the run file that pays only for the lighter of two complementary soft units is optimal.
 TEST(BeforeSearch, RunFileModelMeetingTheUnitClauseBound) {
-  const maxsat::Instance instance = maxsat::parse_instance("3 1 0\n5 -1 0\n2 -2 0\nh 1 3 0\n", "case");
+  maxsat::Instance instance = maxsat::parse_instance("3 1 0\n5 -1 0\n2 -2 0\nh 1 3 0\n", "case");
   const std::atomic<bool> never_stop{false};
   Incumbent incumbent(instance);
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 0, 0, 1}));
   SearchContext context{instance, incumbent, never_stop};
-  EXPECT_EQ(settle_before_search(context), EngineResult::optimum_proved);
+  EXPECT_EQ(settle_before_search(context, instance), EngineResult::optimum_proved);
   EXPECT_EQ(context.lower_bound, 3u);
 }
 
 // A model from the run file satisfies the hard clauses: nothing is left for the check to prove.
 TEST(BeforeSearch, RunFileModelNeedsNoCheck) {
-  const maxsat::Instance instance = maxsat::parse_instance("1 1 0\n1 2 0\nh -1 -2 0\n", "case");
+  maxsat::Instance instance = maxsat::parse_instance("1 1 0\n1 2 0\nh -1 -2 0\n", "case");
   const std::atomic<bool> never_stop{false};
   Incumbent incumbent(instance);
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 1, 0}));
   SearchContext context{instance, incumbent, never_stop};
-  EXPECT_EQ(settle_before_search(context), std::nullopt);
+  EXPECT_EQ(settle_before_search(context, instance), std::nullopt);
   EXPECT_EQ(context.hard_clauses, nullptr);
   EXPECT_EQ(incumbent.cost(), 1u);
 }
 
 TEST(BeforeSearch, StopRequestedBeforeAnyModel) {
-  const maxsat::Instance instance = maxsat::parse_instance("1 1 0\nh -1 2 0\n", "case");
+  maxsat::Instance instance = maxsat::parse_instance("1 1 0\nh -1 2 0\n", "case");
   const std::atomic<bool> stop{true};
   Incumbent incumbent(instance);
   SearchContext context{instance, incumbent, stop};
-  EXPECT_EQ(settle_before_search(context), EngineResult::interrupted);
+  EXPECT_EQ(settle_before_search(context, instance), EngineResult::interrupted);
   EXPECT_FALSE(incumbent.has_model());
 }
 

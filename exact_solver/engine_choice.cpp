@@ -9,7 +9,7 @@
 // distinct large weights, where branch and bound stays far from the optimum while core-guided search
 // proves it at once, or weighted cliques (bench/engine_choice/). Hence the turns on every instance branch
 // and bound can take: the rule only sets the shares.
-#include "engine_choice.h"
+#include "exact_solver/engine_choice.h"
 
 namespace molvane {
 

@@ -4,7 +4,7 @@
 // core-guided search alone. The rule and the measurements behind it are in engine_choice.cpp.
 #pragma once
 
-#include "instance_features.h"
+#include "exact_solver/instance_features.h"
 
 namespace molvane {
 

@@ -1,5 +1,5 @@
 // The choice between engines: the fitted rule at its boundaries, and the features it reads.
-#include "engine_choice.h"
+#include "exact_solver/engine_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine_turns.h"
-#include "engines.h"
 #include "exact_solver/core_guided/core_guided_search.h"
-#include "test_instances.h"
+#include "exact_solver/engine_turns.h"
+#include "exact_solver/engines.h"
 #include "test_support/brute_force.h"
+#include "test_support/random_instances.h"
 
 namespace molvane {
 namespace {
@@ -59,10 +59,10 @@ const EngineCase kEngines[] = {
 };
 
 maxsat::Instance random(std::uint64_t seed, bool weighted, bool with_hard, bool huge_weights = false) {
-  return testing::random_instance(seed, {.max_vars = huge_weights ? 10 : 14,
-                                         .weighted = weighted,
-                                         .huge_weights = huge_weights,
-                                         .with_hard = with_hard});
+  return test_support::random_instance(seed, {.max_vars = huge_weights ? 10 : 14,
+                                              .weighted = weighted,
+                                              .huge_weights = huge_weights,
+                                              .with_hard = with_hard});
 }
 
 // Soft clauses over hard clauses that have no model (every sign pattern of two variables): a search
@@ -85,8 +85,8 @@ const InstanceFamily kFamilies[] = {
     {"unweighted partial", [](std::uint64_t seed) { return random(seed, false, true); }},
     {"weighted partial", [](std::uint64_t seed) { return random(seed, true, true); }},
     {"huge weights", [](std::uint64_t seed) { return random(seed, true, true, true); }},
-    {"independent set", [](std::uint64_t seed) { return testing::random_independent_set(seed, 14); }},
-    {"mirrored", [](std::uint64_t seed) { return testing::random_mirrored(seed, 14); }},
+    {"independent set", [](std::uint64_t seed) { return test_support::random_independent_set(seed, 14); }},
+    {"mirrored", [](std::uint64_t seed) { return test_support::random_mirrored(seed, 14); }},
     {"refuted hard clauses", with_refuted_hard_clauses},
 };
 constexpr int kSeedsPerFamily = 60;

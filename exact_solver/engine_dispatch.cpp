@@ -10,7 +10,7 @@
 #include "engine_choice.h"
 #include "engine_turns.h"
 #include "engines.h"
-#include "enumeration.h"
+#include "exact_solver/enumeration/enumeration.h"
 
 namespace molvane {
 

@@ -1,4 +1,4 @@
-#include "engine_turns.h"
+#include "exact_solver/engine_turns.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "search_context.h"
+#include "exact_solver/search_context.h"
 
 namespace molvane {
 

@@ -1,7 +1,7 @@
 // Core-guided search and branch and bound taking turns: the gate that parks one engine, the turns on an
 // instance that strands branch and bound alone, and a stop request in the middle of the turns. That the
 // turns always find the optimum is checked with the other engines in engine_differential_test.cpp.
-#include "engine_turns.h"
+#include "exact_solver/engine_turns.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "exact_solver/turn_gate.h"
 #include "maxsat_core/reader.h"
-#include "turn_gate.h"
 
 namespace molvane {
 namespace {

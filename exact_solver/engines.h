@@ -2,7 +2,7 @@
 // the incumbent, raises the proven lower bound, and returns how it ended.
 #pragma once
 
-#include "search_context.h"
+#include "exact_solver/search_context.h"
 
 namespace molvane {
 

@@ -1,4 +1,4 @@
-#include "instance_features.h"
+#include "exact_solver/instance_features.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "thread_limit.h"
+#include "exact_solver/thread_limit.h"
 
 #include <charconv>
 #include <string_view>

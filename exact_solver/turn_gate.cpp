@@ -1,4 +1,4 @@
-#include "turn_gate.h"
+#include "exact_solver/turn_gate.h"
 
 namespace molvane {
 

@@ -1,4 +1,4 @@
-#include "incremental_solver.h"
+#include "libmolvane/incremental_solver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
 #include "exact_solver/thread_limit.h"
-#include "terminate_watch.h"
+#include "libmolvane/terminate_watch.h"
 
 namespace molvane::library {
 
@@ -113,7 +113,7 @@ maxsat::Instance IncrementalSolver::problem(const std::vector<int>& assumptions)
 }
 
 SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
-  const maxsat::Instance instance = problem(assumptions);
+  maxsat::Instance instance = problem(assumptions);
   Incumbent incumbent(instance);
   offer_kept_models(incumbent);
   reuse_.model = incumbent.has_model();
@@ -129,7 +129,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   }
   EngineResult result = EngineResult::gave_up;
   try {
-    const std::optional<EngineResult> settled = settle_before_search(context);
+    const std::optional<EngineResult> settled = settle_before_search(context, instance);
     reuse_.searched = !settled;
     result = settled ? *settled : solve_with_best_engine(context);
   } catch (const std::exception& error) {

@@ -23,8 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include "libmolvane/variable_map.h"
 #include "maxsat_core/instance.h"
-#include "variable_map.h"
 
 namespace molvane {
 class Incumbent;

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "incremental_solver.h"
+#include "libmolvane/incremental_solver.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "incremental_solver.h"
+#include "libmolvane/incremental_solver.h"
 #include "maxsat_core/instance.h"
 #include "test_support/brute_force.h"
 #include "test_support/child_process.h"

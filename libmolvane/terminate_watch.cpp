@@ -1,4 +1,4 @@
-#include "terminate_watch.h"
+#include "libmolvane/terminate_watch.h"
 
 namespace molvane::library {
 

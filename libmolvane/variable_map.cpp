@@ -1,4 +1,4 @@
-#include "variable_map.h"
+#include "libmolvane/variable_map.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "local_search/command_line.h"
 
 #include <charconv>
 #include <cmath>

@@ -13,13 +13,14 @@
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
-#include "formula.h"
+#include "greedy_start/clause_formula.h"
+#include "local_search/command_line.h"
+#include "local_search/model_check.h"
+#include "local_search/search.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/stop_signals.h"
-#include "model_check.h"
-#include "search.h"
+#include "maxsat_core/unit_lower_bound.h"
 
 namespace {
 
@@ -139,13 +140,17 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
   for (const std::string& note : instance.notes) notes += "c " + note + "\n";
   print(notes);
 
+  maxsat::enter_phase("computing the lower bound");
+  const std::optional<maxsat::Cost> lower_bound = maxsat::unit_clause_lower_bound(instance, budget_spent);
+  if (!lower_bound) return stopped_during_set_up("computing the lower bound", interrupted(), start);
   // The formula takes over the clauses; the instance keeps what the answer needs.
   std::optional<truvik::Formula> formula;
   try {
-    formula.emplace(truvik::take_formula(instance, budget_spent));
+    formula.emplace(greedy::take_formula(instance, budget_spent));
   } catch (const truvik::SetUpStopped&) {
     return stopped_during_set_up("building the formula", interrupted(), start);
   }
+  formula->lower_bound = *lower_bound;
   std::optional<truvik::LocalSearch> search;
   try {
     search.emplace(*formula, search_params(options), options.seed, &budget, std::move(formula->spare));

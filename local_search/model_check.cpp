@@ -1,4 +1,4 @@
-#include "model_check.h"
+#include "local_search/model_check.h"
 
 namespace truvik {
 

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "formula.h"
+#include "greedy_start/clause_formula.h"
 
 namespace truvik {
+
+using greedy::Formula;
+using greedy::is_negated;
+using greedy::Lit;
+using greedy::var_of;
 
 struct ModelCheck {
   bool hard_satisfied = false;

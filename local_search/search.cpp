@@ -1,4 +1,4 @@
-#include "search.h"
+#include "local_search/search.h"
 
 #include <algorithm>
 #include <cmath>

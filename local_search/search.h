@@ -15,12 +15,23 @@
 #include <functional>
 #include <vector>
 
-#include "formula.h"
-#include "initial_assignment.h"
+#include "greedy_start/clause_formula.h"
+#include "greedy_start/greedy_assignment.h"
+#include "greedy_start/rng.h"
 #include "maxsat_core/instance.h"
-#include "rng.h"
 
 namespace truvik {
+
+// The search runs on the greedy start's formula and starts from its pass.
+using greedy::Formula;
+using greedy::initial_assignment;
+using greedy::is_negated;
+using greedy::Lit;
+using greedy::Occurrence;
+using greedy::Rng;
+using greedy::SetUpStopped;
+using greedy::StartingPoint;
+using greedy::var_of;
 
 struct SearchParams {
   std::uint32_t pick_samples = 15;       // variables sampled among those with a positive score

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "instance.h"
+#include "maxsat_core/instance.h"
 
 namespace maxsat {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "instance.h"
+#include "maxsat_core/instance.h"
 
 namespace maxsat {
 

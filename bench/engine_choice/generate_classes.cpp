@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../generator_support.h"
+#include "bench/generator_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../generator_support.h"
+#include "bench/generator_support.h"
 
 namespace {
 

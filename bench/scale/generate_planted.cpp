@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../generator_support.h"
+#include "bench/generator_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bnb_branching.h"
+#include "exact_solver/branch_and_bound/bnb_branching.h"
 
 #include <algorithm>
 #include <cmath>

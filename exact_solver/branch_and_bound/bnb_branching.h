@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
 
 namespace molvane::bnb {
 

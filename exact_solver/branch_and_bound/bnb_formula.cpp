@@ -1,4 +1,4 @@
-#include "bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "bnb_parallel.h"
+#include "exact_solver/branch_and_bound/bnb_parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "bnb_branching.h"
-#include "bnb_symmetry.h"
+#include "exact_solver/branch_and_bound/bnb_branching.h"
+#include "exact_solver/branch_and_bound/bnb_symmetry.h"
 
 namespace molvane::bnb {
 

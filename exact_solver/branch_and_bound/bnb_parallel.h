@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "bnb_formula.h"
-#include "bnb_search.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_search.h"
 #include "exact_solver/search_context.h"
 
 namespace molvane::bnb {

@@ -1,4 +1,4 @@
-#include "bnb_resolution.h"
+#include "exact_solver/branch_and_bound/bnb_resolution.h"
 
 #include <algorithm>
 #include <cassert>

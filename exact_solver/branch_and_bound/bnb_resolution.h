@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "bnb_formula.h"
-#include "bnb_subsets.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_subsets.h"
 
 namespace molvane::bnb {
 

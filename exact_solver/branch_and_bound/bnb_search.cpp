@@ -1,9 +1,9 @@
-#include "bnb_search.h"
+#include "exact_solver/branch_and_bound/bnb_search.h"
 
 #include <algorithm>
 
-#include "bnb_resolution.h"
-#include "bnb_symmetry.h"
+#include "exact_solver/branch_and_bound/bnb_resolution.h"
+#include "exact_solver/branch_and_bound/bnb_symmetry.h"
 #include "maxsat_core/checker.h"
 
 namespace molvane::bnb {

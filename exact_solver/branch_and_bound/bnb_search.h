@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "bnb_branching.h"
-#include "bnb_formula.h"
-#include "bnb_subsets.h"
+#include "exact_solver/branch_and_bound/bnb_branching.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_subsets.h"
 #include "exact_solver/search_context.h"
 
 namespace molvane::bnb {

@@ -1,4 +1,4 @@
-#include "bnb_subsets.h"
+#include "exact_solver/branch_and_bound/bnb_subsets.h"
 
 #include <algorithm>
 #include <cassert>

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
 
 namespace molvane::bnb {
 

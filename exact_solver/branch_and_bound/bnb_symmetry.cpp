@@ -1,4 +1,4 @@
-#include "bnb_symmetry.h"
+#include "exact_solver/branch_and_bound/bnb_symmetry.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 // the search, which halves the tree and turns that variable's clauses into units at the root.
 #pragma once
 
-#include "bnb_formula.h"
+#include "exact_solver/branch_and_bound/bnb_formula.h"
 
 namespace molvane::bnb {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "bnb_parallel.h"
-#include "bnb_search.h"
+#include "exact_solver/branch_and_bound/bnb_parallel.h"
+#include "exact_solver/branch_and_bound/bnb_search.h"
 #include "exact_solver/engines.h"
 #include "maxsat_core/stop_signals.h"
 

@@ -10,13 +10,13 @@
 #include <optional>
 #include <vector>
 
-#include "bnb_parallel.h"
-#include "bnb_resolution.h"
-#include "bnb_search.h"
-#include "bnb_subsets.h"
-#include "bnb_symmetry.h"
-#include "exact_solver/test_instances.h"
+#include "exact_solver/branch_and_bound/bnb_parallel.h"
+#include "exact_solver/branch_and_bound/bnb_resolution.h"
+#include "exact_solver/branch_and_bound/bnb_search.h"
+#include "exact_solver/branch_and_bound/bnb_subsets.h"
+#include "exact_solver/branch_and_bound/bnb_symmetry.h"
 #include "test_support/brute_force.h"
+#include "test_support/random_instances.h"
 
 namespace molvane::bnb {
 namespace {
@@ -110,11 +110,11 @@ TEST(MirrorSymmetry, FixesAVariableOnlyWhenEveryClauseHasItsMirror) {
 // The unit clauses are found from a stack kept up to date by assigning, undoing, adding and removing
 // clauses; a clause missing from it would weaken the bound, one left over would be read after removal.
 TEST(FormulaUnitCandidates, HoldEveryUnitClauseThroughAssignAndUndo) {
-  const testing::RandomInstanceShape shape{
+  const test_support::RandomInstanceShape shape{
       .max_vars = 10, .weighted = false, .huge_weights = false, .with_hard = false};
   for (int seed = 0; seed < 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Formula formula(testing::random_instance(9100 + seed, shape));
+    Formula formula(test_support::random_instance(9100 + seed, shape));
     const std::size_t initial = formula.unit_candidates().size();
     const auto check = [&formula] {
       for (int c = 0; c < formula.num_clauses(); ++c) {
@@ -177,7 +177,7 @@ class SearchVariantTest : public ::testing::TestWithParam<Variant> {};
 
 // The default variant also runs in the engine differential test; the others only here.
 TEST_P(SearchVariantTest, FindsTheBruteForceOptimum) {
-  const testing::RandomInstanceShape shapes[] = {
+  const test_support::RandomInstanceShape shapes[] = {
       {.max_vars = 12, .weighted = false, .huge_weights = false, .with_hard = false},
       {.max_vars = 12, .weighted = true, .huge_weights = false, .with_hard = true},
       {.max_vars = 10, .weighted = true, .huge_weights = true, .with_hard = true},
@@ -185,7 +185,8 @@ TEST_P(SearchVariantTest, FindsTheBruteForceOptimum) {
   for (std::size_t shape = 0; shape < std::size(shapes); ++shape) {
     for (int seed = 0; seed < 40; ++seed) {
       SCOPED_TRACE("shape " + std::to_string(shape) + ", seed " + std::to_string(seed));
-      const maxsat::Instance instance = testing::random_instance(7000 + 100 * shape + seed, shapes[shape]);
+      const maxsat::Instance instance =
+          test_support::random_instance(7000 + 100 * shape + seed, shapes[shape]);
       expect_brute_force_answer(
           instance, [](SearchContext& context) { return Search(context, GetParam().options).run(); });
     }
@@ -199,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(Bounding, SearchVariantTest, ::testing::ValuesIn(kVaria
 // found in one cube reach the shared incumbent. More cube variables than some instances have, and more
 // threads than cubes, on purpose.
 TEST(SearchCubes, FindTheBruteForceOptimum) {
-  const testing::RandomInstanceShape shape{
+  const test_support::RandomInstanceShape shape{
       .max_vars = 12, .weighted = true, .huge_weights = false, .with_hard = true};
   for (int seed = 0; seed < 60; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const maxsat::Instance instance = seed % 3 == 0 ? testing::random_mirrored(8300 + seed, 12)
-                                                    : testing::random_instance(8300 + seed, shape);
+    const maxsat::Instance instance = seed % 3 == 0 ? test_support::random_mirrored(8300 + seed, 12)
+                                                    : test_support::random_instance(8300 + seed, shape);
     expect_brute_force_answer(instance, [&instance, seed](SearchContext& context) {
       return search_cubes(context, make_cubes(instance, seed % 5), 1 + static_cast<unsigned>(seed % 4));
     });

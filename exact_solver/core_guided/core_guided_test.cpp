@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "core_guided_search.h"
-#include "exact_solver/test_instances.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 #include "test_support/brute_force.h"
+#include "test_support/random_instances.h"
 
 namespace molvane {
 namespace {
@@ -58,10 +58,12 @@ maxsat::Instance weighted_clique(std::uint64_t seed) {
 }
 
 maxsat::Instance weighted(std::uint64_t seed) {
-  return testing::random_instance(seed, {.max_vars = 14, .weighted = true});
+  return test_support::random_instance(seed, {.max_vars = 14, .weighted = true});
 }
 
-maxsat::Instance independent_set(std::uint64_t seed) { return testing::random_independent_set(seed, 14); }
+maxsat::Instance independent_set(std::uint64_t seed) {
+  return test_support::random_independent_set(seed, 14);
+}
 
 // One conflict among the heaviest soft units (x1 and not x1), then pairs of lighter soft clauses, two per
 // weight so that each weight is a level of its own, all satisfiable together, and ten conflicts among the

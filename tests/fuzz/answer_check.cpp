@@ -1,4 +1,4 @@
-#include "answer_check.h"
+#include "tests/fuzz/answer_check.h"
 
 #include <charconv>
 #include <cstdlib>

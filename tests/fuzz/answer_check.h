@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "fuzz_instance.h"
-#include "oracle.h"
 #include "test_support/child_process.h"
+#include "tests/fuzz/fuzz_instance.h"
+#include "tests/fuzz/oracle.h"
 
 namespace fuzz {
 

@@ -1,11 +1,11 @@
 // The campaign is only as good as its judge: the enumeration oracle and the answer check, against
 // hand-made answers, right and wrong.
-#include "answer_check.h"
+#include "tests/fuzz/answer_check.h"
 
 #include <gtest/gtest.h>
 
-#include "generator.h"
-#include "oracle.h"
+#include "tests/fuzz/generator.h"
+#include "tests/fuzz/oracle.h"
 
 namespace fuzz {
 namespace {

@@ -1,4 +1,4 @@
-#include "campaign.h"
+#include "tests/fuzz/campaign.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "oracle.h"
-#include "shrinker.h"
+#include "tests/fuzz/oracle.h"
+#include "tests/fuzz/shrinker.h"
 
 namespace fuzz {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "answer_check.h"
-#include "generator.h"
+#include "tests/fuzz/answer_check.h"
+#include "tests/fuzz/generator.h"
 
 namespace fuzz {
 

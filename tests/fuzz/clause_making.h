@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz_instance.h"
-#include "random.h"
+#include "tests/fuzz/fuzz_instance.h"
+#include "tests/fuzz/random.h"
 
 namespace fuzz {
 

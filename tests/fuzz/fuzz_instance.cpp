@@ -1,4 +1,4 @@
-#include "fuzz_instance.h"
+#include "tests/fuzz/fuzz_instance.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "random.h"
+#include "tests/fuzz/random.h"
 
 namespace fuzz {
 

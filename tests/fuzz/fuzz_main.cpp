@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "campaign.h"
+#include "tests/fuzz/campaign.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "generator.h"
+#include "tests/fuzz/generator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "clause_making.h"
-#include "random.h"
-#include "structured_families.h"
+#include "tests/fuzz/clause_making.h"
+#include "tests/fuzz/random.h"
+#include "tests/fuzz/structured_families.h"
 
 namespace fuzz {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_instance.h"
+#include "tests/fuzz/fuzz_instance.h"
 
 namespace fuzz {
 

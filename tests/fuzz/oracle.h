@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "fuzz_instance.h"
+#include "tests/fuzz/fuzz_instance.h"
 
 namespace fuzz {
 

@@ -1,4 +1,4 @@
-#include "shrinker.h"
+#include "tests/fuzz/shrinker.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "fuzz_instance.h"
+#include "tests/fuzz/fuzz_instance.h"
 
 namespace fuzz {
 

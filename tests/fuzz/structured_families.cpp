@@ -1,11 +1,11 @@
-#include "structured_families.h"
+#include "tests/fuzz/structured_families.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
 
-#include "clause_making.h"
+#include "tests/fuzz/clause_making.h"
 
 namespace fuzz {
 namespace {

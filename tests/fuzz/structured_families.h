@@ -3,8 +3,8 @@
 // their common encodings, and instances of thousands of variables whose optimum is planted.
 #pragma once
 
-#include "generator.h"
-#include "random.h"
+#include "tests/fuzz/generator.h"
+#include "tests/fuzz/random.h"
 
 namespace fuzz {
 

@@ -1,0 +1,32 @@
+// The command line of molvane: `molvane [--engine=NAME] INSTANCE [RUNFILE]`, or --help, or --version.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "exact_solver/engines.h"
+#include "exact_solver/thread_limit.h"
+
+namespace molvane {
+
+struct CommandLine {
+  enum class Request { solve, help, version };
+  Request request = Request::solve;  // --help and --version win over whatever else is there
+  std::string instance_path;
+  std::optional<std::string> run_file_path;  // the first stage's output: a hint, never trusted
+  // Developer option for benchmarking one engine on its own; users always get the automatic choice.
+  EngineResult (*engine)(SearchContext&) = solve_with_best_engine;
+};
+
+// Returns nothing (and sets `error`) when the arguments do not fit the usage. Only arguments starting
+// with "--" are options (so an instance named "-x" is still read), and after "--" none is.
+std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error);
+
+inline constexpr const char* kUsage =
+    "usage: molvane [OPTION]... INSTANCE [RUNFILE]\nTry 'molvane --help' for more information.";
+
+// What --help prints: every option, the environment, the output and the exit codes (the man page says
+// the same).
+extern const char* const kHelp;
+
+}  // namespace molvane

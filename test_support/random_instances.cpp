@@ -1,0 +1,92 @@
+#include "test_support/random_instances.h"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "greedy_start/rng.h"
+
+namespace test_support {
+
+namespace {
+
+maxsat::Weight random_weight(std::mt19937_64& random, const RandomInstanceShape& shape) {
+  if (shape.huge_weights) return maxsat::kMaxSoftWeight - random() % 1000;
+  if (shape.weighted) return 1 + random() % 100;
+  return 1;
+}
+
+}  // namespace
+
+std::string random_clauses_text(std::uint64_t seed, int vars, int clauses, int max_len, int hard_every,
+                                std::uint64_t max_weight) {
+  greedy::Rng rng(seed);
+  std::string text;
+  for (int c = 0; c < clauses; ++c) {
+    const bool hard = hard_every > 0 && rng.below(static_cast<std::uint32_t>(hard_every)) == 0;
+    text += hard ? "h" : std::to_string(1 + rng.next() % max_weight);
+    const int len = 1 + static_cast<int>(rng.below(static_cast<std::uint32_t>(max_len)));
+    for (int i = 0; i < len; ++i) {
+      const int var = 1 + static_cast<int>(rng.below(static_cast<std::uint32_t>(vars)));
+      text += rng.coin() ? " " : " -";
+      text += std::to_string(var);
+    }
+    text += " 0\n";
+  }
+  return text;
+}
+
+maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& shape) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  const int vars = 1 + static_cast<int>(random() % shape.max_vars);
+  instance.num_vars = vars;
+  const int clauses = 1 + static_cast<int>(random() % (4 * vars + 4));
+  for (int c = 0; c < clauses; ++c) {
+    // Mostly short clauses, now and then an empty one or a tautology.
+    const int length = static_cast<int>(random() % 20 == 0 ? 0 : 1 + random() % 3);
+    std::vector<int> lits;
+    for (int i = 0; i < length; ++i) {
+      const int var = 1 + static_cast<int>(random() % vars);
+      lits.push_back(random() % 2 ? var : -var);
+    }
+    const bool hard = shape.with_hard && random() % 3 == 0;
+    if (hard && lits.empty() && random() % 4 != 0) continue;  // keep most hard-clause instances satisfiable
+    instance.add_clause(lits, hard ? maxsat::kHardWeight : random_weight(random, shape));
+  }
+  return instance;
+}
+
+maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  instance.num_vars = 2 + static_cast<int>(random() % (max_vars - 1));
+  for (int a = 1; a <= instance.num_vars; ++a)
+    for (int b = a + 1; b <= instance.num_vars; ++b)
+      if (random() % 3 != 0) instance.add_clause(std::vector<int>{-a, -b}, maxsat::kHardWeight);
+  for (int v = 1; v <= instance.num_vars; ++v) instance.add_clause(std::vector<int>{v}, 1 + random() % 3);
+  return instance;
+}
+
+maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  instance.num_vars = 2 + static_cast<int>(random() % (max_vars - 1));
+  const auto weight = [&random] { return 1 + random() % 4; };
+  const auto add_pair = [&instance](std::vector<int> lits, maxsat::Weight w) {
+    instance.add_clause(lits, w);
+    for (int& lit : lits) lit = -lit;
+    instance.add_clause(lits, w);
+  };
+  for (int a = 1; a <= instance.num_vars; ++a) {
+    for (int b = a + 1; b <= instance.num_vars; ++b) {
+      if (random() % 2 == 0) add_pair({a, b}, weight());
+    }
+  }
+  if (random() % 2 == 0) add_pair({1}, weight());
+  if (instance.num_vars >= 3) add_pair({1, -2, 3}, weight());
+  if (seed % 5 == 0) instance.add_clause(std::vector<int>{2, -1}, weight());
+  return instance;
+}
+
+}  // namespace test_support

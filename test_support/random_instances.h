@@ -1,0 +1,38 @@
+// Random instances for the tests of every module, from a seed: clause lists as text in the header-less
+// format, and instances of the shapes the exact engines find hard. The brute-force optimum is in
+// brute_force.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "maxsat_core/instance.h"
+
+namespace test_support {
+
+// Random clauses of 1..max_len variables (repeats allowed: the reader merges them) in the header-less
+// format; roughly one clause in `hard_every` is hard (none when 0), soft weights are drawn from
+// [1, max_weight].
+std::string random_clauses_text(std::uint64_t seed, int vars, int clauses, int max_len, int hard_every,
+                                std::uint64_t max_weight);
+
+struct RandomInstanceShape {
+  int max_vars = 14;
+  bool weighted = false;
+  bool huge_weights = false;  // weights near 2^63-1, so that sums overflow 64 bits
+  bool with_hard = false;
+};
+
+// Up to max_vars variables and four clauses per variable, mostly short, now and then an empty clause or
+// a tautology.
+maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& shape);
+
+// Maximum weighted independent set on a random dense graph: hard "not both ends" clauses, a soft unit per
+// vertex. Its cores overlap heavily and often hold more than one unavoidable violation.
+maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars);
+
+// Weighted max-cut on a random graph (x ∨ y and ¬x ∨ ¬y per edge) with some mirrored unit and three-literal
+// pairs: every model's mirror image costs the same. Every fifth seed breaks the mirror with one weight.
+maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars);
+
+}  // namespace test_support
