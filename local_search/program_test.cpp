@@ -11,12 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "maxsat_core/answer_reader.h"
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
 #include "test_support/child_process.h"
 #include "test_support/random_instances.h"
 #include "test_support/scratch_folder.h"
+#include "test_support/v_line.h"
 
 namespace truvik {
 namespace {
@@ -49,8 +49,9 @@ void expect_valid_answer(const maxsat::Instance& instance, const std::string& ou
     EXPECT_TRUE(line.size() >= 1 && std::string("cosv").find(line[0]) != std::string::npos) << line;
   }
   EXPECT_EQ(lines_starting(out, "s "), std::vector<std::string>{"s SATISFIABLE"});
-  ASSERT_EQ(lines_starting(out, "v ").size(), 1u);
-  const auto by_file_index = maxsat::parse_answer_model(out, instance.model_width());
+  const std::vector<std::string> models = lines_starting(out, "v ");
+  ASSERT_EQ(models.size(), 1u);
+  const auto by_file_index = test_support::parse_v_line(models[0], instance.model_width());
   ASSERT_TRUE(by_file_index.has_value());
   const maxsat::Evaluation check =
       maxsat::evaluate(instance, maxsat::from_original_numbering(instance, *by_file_index));

@@ -1,6 +1,7 @@
 #include "local_search/search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "maxsat_core/fill_in_pieces.h"
@@ -168,6 +169,41 @@ void LocalSearch::recount() {
       good_.push_back(v);
     }
   }
+}
+
+// The counts, scores, lists and cost that each flip keeps up to date, worked out afresh and compared (Debug
+// builds only: a pass over the whole formula).
+bool LocalSearch::incremental_state_holds() const {
+  std::vector<std::int64_t> score(score_.size(), 0);
+  maxsat::Cost soft_cost = f_.constant_cost;
+  std::size_t false_hard = 0, false_soft = 0;
+  for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
+    std::uint32_t true_count = 0, true_xor = 0;
+    for (Lit lit : f_.clause(c)) {
+      if (value_[var_of(lit)] != is_negated(lit)) {
+        ++true_count;
+        true_xor ^= var_of(lit);
+      }
+    }
+    const ClauseState& cs = clauses_[c];
+    if (cs.true_count != true_count || cs.true_xor != true_xor) return false;
+    if (true_count == 0) {
+      const auto& list = hard_[c] ? false_hard_ : false_soft_;
+      if (false_pos_[c] >= list.size() || list[false_pos_[c]] != c) return false;
+      (hard_[c] ? false_hard : false_soft) += 1;
+      if (!hard_[c]) soft_cost += f_.weights[c];
+      for (Lit lit : f_.clause(c)) score[var_of(lit)] += cs.weight;
+    } else if (true_count == 1) {
+      score[true_xor] -= cs.weight;
+    }
+  }
+  if (false_hard != false_hard_.size() || false_soft != false_soft_.size() || soft_cost != soft_cost_)
+    return false;
+  for (std::uint32_t v = 1; v <= f_.num_vars; ++v) {
+    if (score[v] != score_[v] || (score[v] > 0) != (good_pos_[v] >= 0)) return false;
+    if (good_pos_[v] >= 0 && good_[static_cast<std::size_t>(good_pos_[v])] != v) return false;
+  }
+  return true;
 }
 
 void LocalSearch::poll_interrupt(std::uint32_t clause) const {
@@ -417,6 +453,7 @@ StopReason LocalSearch::search(const Budget& budget,
     ++step_;
     flip(var);
     record_flip(var);
+    assert(step_ % kFlipsBetweenStateChecks != 0 || incremental_state_holds());
     note_progress(on_improvement);
   }
 }

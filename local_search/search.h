@@ -122,6 +122,7 @@ class LocalSearch {
   void reset_weights();
   void load_assignment(const std::vector<std::uint8_t>& value);
   void recount();
+  bool incremental_state_holds() const;
   void flip(std::uint32_t var);
   std::uint32_t pick_variable();
   std::uint32_t best_of_good_sample();
@@ -138,6 +139,8 @@ class LocalSearch {
   // thousand clauses).
   void poll_interrupt(std::uint32_t clause) const;
   std::uint64_t stall_floor(std::uint64_t clauses) const;
+  // How often a Debug build checks the incrementally kept state against a recount.
+  static constexpr std::uint64_t kFlipsBetweenStateChecks = 4096;
 
   void add_score(std::uint32_t var, std::int64_t delta) {
     const std::int64_t s = (score_[var] += delta);
