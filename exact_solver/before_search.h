@@ -18,4 +18,13 @@ namespace molvane {
 // core-guided engine.
 std::optional<EngineResult> settle_before_search(SearchContext& context);
 
+// The same in two steps, for a caller that acts between them. First the free lower bound and the models
+// that come for free: the run file's, else the greedy pass's, whose values are left in `greedy` (also
+// when they falsify hard clauses).
+std::optional<EngineResult> settle_with_free_models(SearchContext& context,
+                                                    std::optional<maxsat::Assignment>& greedy);
+// Then, when no model of the hard clauses is known, their check (starting from the greedy values).
+std::optional<EngineResult> check_hard_clauses(SearchContext& context,
+                                               const std::optional<maxsat::Assignment>& greedy);
+
 }  // namespace molvane

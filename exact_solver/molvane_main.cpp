@@ -13,13 +13,13 @@
 #include <optional>
 
 #include "answer_status.h"
-#include "before_search.h"
 #include "command_line.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/stop_signals.h"
 #include "progress.h"
 #include "run_file_hint.h"
+#include "settle_and_search.h"
 
 namespace molvane {
 namespace {
@@ -86,9 +86,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
 
   EngineResult result = EngineResult::gave_up;
   try {
-    const std::optional<EngineResult> settled = settle_before_search(context);
-    maxsat::enter_phase("search");
-    result = settled ? *settled : line.engine(context);
+    result = settle_and_search(context, line.engine);
   } catch (const std::exception& error) {
     progress.comment(std::string("search stopped: ") + error.what());
   }
