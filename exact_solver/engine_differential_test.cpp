@@ -11,6 +11,7 @@
 #include "engine_turns.h"
 #include "engines.h"
 #include "exact_solver/core_guided/core_guided_search.h"
+#include "settle_and_search.h"
 #include "test_instances.h"
 #include "test_support/brute_force.h"
 
@@ -56,6 +57,10 @@ const EngineCase kEngines[] = {
      }},
     {"enumeration", solve_by_enumeration},
     {"auto", solve_with_best_engine},
+    // As the program runs it: the free bounds and models first, then the split into components, then the
+    // automatic choice on what is left.
+    {"settled_first",
+     [](SearchContext& context) { return settle_and_search(context, solve_with_best_engine); }},
 };
 
 maxsat::Instance random(std::uint64_t seed, bool weighted, bool with_hard, bool huge_weights = false) {
