@@ -73,13 +73,7 @@ class Splitter {
       : instance_(instance), known_(known), stopping_(stopping) {}
 
   std::optional<SettledSplit> run() {
-    const auto vars = static_cast<std::size_t>(instance_.num_vars);
-    if (known_.size() <= vars || !partition_.init(vars, stopping_) ||
-        !maxsat::assign_in_pieces(flags_, vars + 1, std::uint8_t{0}, stopping_) ||
-        !maxsat::assign_in_pieces(unit_balance_, vars + 1, Balance{0}, stopping_) ||
-        !join_and_judge_clauses() || no_model_ || !judge_soft_units() || !mark_unsettled_components() ||
-        !any_settled_ || !count_kept_clauses() ||
-        2 * (counts_.all_clauses - counts_.kept_clauses) < counts_.kept_clauses)
+    if (!find_settled_components() || !any_settled_ || !count_kept_clauses() || !worth_copying_the_rest())
       return std::nullopt;
     SettledSplit split;
     if (!copy_rest(split)) return std::nullopt;
@@ -95,6 +89,23 @@ class Splitter {
   using Balance = __int128;
 
   bool stop_at(std::size_t i, std::size_t every) const { return i % every == 0 && stopping_(); }
+
+  // False when stopped, or when an empty hard clause leaves no model to settle anything with.
+  bool find_settled_components() {
+    const auto vars = static_cast<std::size_t>(instance_.num_vars);
+    return known_.size() > vars && partition_.init(vars, stopping_) &&
+           maxsat::assign_in_pieces(flags_, vars + 1, std::uint8_t{0}, stopping_) &&
+           maxsat::assign_in_pieces(unit_balance_, vars + 1, Balance{0}, stopping_) &&
+           join_and_judge_clauses() && !no_model_ && judge_soft_units() && mark_unsettled_components();
+  }
+
+  // The copy costs a few dozen bytes per kept clause, the SAT solver about a hundred per clause it holds:
+  // with at least half as many clauses settled as kept, the split saves memory, and the search has less
+  // to go through.
+  bool worth_copying_the_rest() const {
+    const std::size_t settled = counts_.all_clauses - counts_.kept_clauses;
+    return 2 * settled >= counts_.kept_clauses;
+  }
 
   bool holds(std::span<const int> clause) const {
     for (int lit : clause)
