@@ -38,27 +38,40 @@ bool incumbent_meets_lower_bound(const SearchContext& context) {
 
 }  // namespace
 
-std::optional<EngineResult> settle_before_search(SearchContext& context, Instance& lendable) {
-  assert(&lendable == &context.instance);
+std::optional<EngineResult> settle_before_search(SearchContext& context) {
+  std::optional<maxsat::Assignment> greedy;
+  if (const std::optional<EngineResult> settled = settle_with_free_models(context, greedy)) return settled;
+  return check_hard_clauses(context, greedy);
+}
+
+std::optional<EngineResult> settle_with_free_models(SearchContext& context,
+                                                    std::optional<maxsat::Assignment>& greedy) {
+  assert(context.lendable == nullptr || context.lendable == &context.instance);
   const Instance& instance = context.instance;
   const std::function<bool()> stopping = [&] { return context.stopping(); };
   maxsat::enter_phase("computing the free lower bound");
   const std::optional<Cost> unit_bound = maxsat::unit_clause_lower_bound(instance, stopping);
   if (!unit_bound) return EngineResult::interrupted;
   context.raise_lower_bound(*unit_bound);
-  std::optional<maxsat::Assignment> greedy;
-  if (!context.incumbent.has_model()) {
-    greedy = greedy::values_from_borrowed_clauses(lendable, stopping);
+  if (!context.incumbent.has_model() && context.lendable != nullptr) {
+    greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping);
     if (context.stopping()) return EngineResult::interrupted;
     maxsat::enter_phase("checking the greedy start");
     if (greedy) context.incumbent.offer(*greedy, stopping);
     if (context.stopping()) return EngineResult::interrupted;
   }
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
+  return std::nullopt;
+}
+
+std::optional<EngineResult> check_hard_clauses(SearchContext& context,
+                                               const std::optional<maxsat::Assignment>& greedy) {
   // A checked model satisfies the hard clauses: the check below has nothing left to prove, and the engine
   // finds cheaper models itself.
   if (context.incumbent.has_model()) return std::nullopt;
 
+  const Instance& instance = context.instance;
+  const std::function<bool()> stopping = [&] { return context.stopping(); };
   maxsat::enter_phase("loading the SAT solver");
   auto oracle = std::make_shared<SatOracle>(context.stop_requested, instance.num_vars);
   // Stopped with millions of clauses loaded: the solver is handed over rather than freed, which would

@@ -15,8 +15,16 @@ namespace molvane {
 
 // Returns how the run ended when nothing is left to search for; nothing when an engine must go on. After
 // a check of the hard clauses, leaves the SAT solver holding them in `context.hard_clauses` for the
-// core-guided engine. `lendable` is the context's instance, which the greedy pass borrows for a while (it
-// is whole again when this returns).
-std::optional<EngineResult> settle_before_search(SearchContext& context, Instance& lendable);
+// core-guided engine. The greedy pass runs only when the context lends its instance (`lendable`).
+std::optional<EngineResult> settle_before_search(SearchContext& context);
+
+// The same in two steps, for a caller that acts between them. First the free lower bound and the models
+// that come for free: the run file's, else the greedy pass's, whose values are left in `greedy` (also
+// when they falsify hard clauses).
+std::optional<EngineResult> settle_with_free_models(SearchContext& context,
+                                                    std::optional<maxsat::Assignment>& greedy);
+// Then, when no model of the hard clauses is known, their check (starting from the greedy values).
+std::optional<EngineResult> check_hard_clauses(SearchContext& context,
+                                               const std::optional<maxsat::Assignment>& greedy);
 
 }  // namespace molvane

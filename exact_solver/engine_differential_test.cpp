@@ -11,6 +11,7 @@
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "exact_solver/engine_turns.h"
 #include "exact_solver/engines.h"
+#include "exact_solver/settle_and_search.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
 
@@ -56,6 +57,10 @@ const EngineCase kEngines[] = {
      }},
     {"enumeration", solve_by_enumeration},
     {"auto", solve_with_best_engine},
+    // As the program runs it: the free bounds and models first, then the split into components, then the
+    // automatic choice on what is left.
+    {"settled_first",
+     [](SearchContext& context) { return settle_and_search(context, solve_with_best_engine); }},
 };
 
 maxsat::Instance random(std::uint64_t seed, bool weighted, bool with_hard, bool huge_weights = false) {
@@ -131,9 +136,11 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
   for (const DifferentialCase& c : differential_cases()) {
     for (std::size_t hint = 0; hint < c.hints.size(); ++hint) {
       SCOPED_TRACE(c.name + ", hint " + std::to_string(hint));
-      Incumbent incumbent(c.instance);
+      maxsat::Instance instance = c.instance;  // lent to the greedy start, as the program lends its own
+      Incumbent incumbent(instance);
       if (c.hints[hint]) incumbent.offer(*c.hints[hint]);
-      SearchContext context(c.instance, incumbent, never_stop);
+      SearchContext context(instance, incumbent, never_stop);
+      context.lendable = &instance;
       const EngineResult result = GetParam().solve(context);
       EXPECT_TRUE(context.lower_bound <= c.instance.total_soft_weight());
       if (!c.best) {

@@ -49,6 +49,9 @@ struct SearchContext {
   // Set while the engine takes turns with another: every look for a stop request is also where the engine
   // waits while the turn is the other's (turn_gate.h).
   TurnGate* turns = nullptr;
+  // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
+  // are whole again before anything else reads them); without it no greedy start is made.
+  Instance* lendable = nullptr;
 
   // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
   // Requires: no checked model costs less than `bound` (it never passes the incumbent's cost).

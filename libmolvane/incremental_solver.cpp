@@ -122,6 +122,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   }
 
   SearchContext context{instance, incumbent, stop_};
+  context.lendable = &instance;
   context.threads = threads_;
   if (const std::optional<Cost> bound = kept_lower_bound(assumptions)) {
     context.raise_lower_bound(*bound);
@@ -129,7 +130,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   }
   EngineResult result = EngineResult::gave_up;
   try {
-    const std::optional<EngineResult> settled = settle_before_search(context, instance);
+    const std::optional<EngineResult> settled = settle_before_search(context);
     reuse_.searched = !settled;
     result = settled ? *settled : solve_with_best_engine(context);
   } catch (const std::exception& error) {

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "exact_solver/answer_status.h"
-#include "exact_solver/before_search.h"
+#include "exact_solver/settle_and_search.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/stop_signals.h"
@@ -76,6 +76,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
       progress.comment(account);
   }
   SearchContext context{instance, incumbent, stop_requested};
+  context.lendable = &instance;
   std::string threads_warning;
   context.threads = thread_limit_from(std::getenv(kThreadsVariable), threads_warning);
   if (!threads_warning.empty()) progress.comment(threads_warning);
@@ -86,9 +87,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
 
   EngineResult result = EngineResult::gave_up;
   try {
-    const std::optional<EngineResult> settled = settle_before_search(context, instance);
-    maxsat::enter_phase("search");
-    result = settled ? *settled : line.engine(context);
+    result = settle_and_search(context, line.engine);
   } catch (const std::exception& error) {
     progress.comment(std::string("search stopped: ") + error.what());
   }

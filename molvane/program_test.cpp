@@ -199,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"run_truncated", kWeightedModern, "o 5\ns SATISFIABLE\nv 01", 30, "s OPTIMUM FOUND"},
         AnswerCase{"run_empty", kWeightedModern, "", 30, "s OPTIMUM FOUND"},
         AnswerCase{"run_for_unsat", "h 1 0\nh -1 0\n", "v 1\n", 20, "s UNSATISFIABLE"},
+        // The run file's model solves the part over indices 5 and 9: the search sees only the conflict
+        // over 1 and 2, and the answer lists every index.
+        AnswerCase{"run_settles_a_part", "1 1 0\n1 2 0\nh -1 -2 0\nh 5 9 0\n1 9 0\n2 -5 0\n", "v 100000001\n",
+                   30, "s OPTIMUM FOUND"},
         // Bad input: the reader's message, no model, a distinct exit code.
         AnswerCase{"bad_literal", "p wcnf 2 1 10\n5 1 x 0\n", std::nullopt, 1, "s UNKNOWN"},
         AnswerCase{"bad_weight", "-3 1 0\n", std::nullopt, 1, "s UNKNOWN"}),

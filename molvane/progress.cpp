@@ -22,7 +22,11 @@ std::string bounds_text(maxsat::Cost lower, std::optional<maxsat::Cost> upper, d
          (upper ? maxsat::to_decimal(*upper) : std::string("none")) + " after " + time + " s";
 }
 
-void Progress::comment(const std::string& text) { maxsat::write_fully(STDOUT_FILENO, "c " + text + "\n"); }
+void Progress::comment(const std::string& text) {
+  std::string lines = "c ";
+  for (char c : text) lines += c == '\n' ? std::string("\nc ") : std::string(1, c);
+  maxsat::write_fully(STDOUT_FILENO, lines + "\n");
+}
 
 void Progress::improved(maxsat::Cost upper) {
   last_upper_ = upper;

@@ -14,7 +14,7 @@ namespace molvane {
 
 class Progress {
  public:
-  void comment(const std::string& text);  // "c TEXT"
+  void comment(const std::string& text);  // "c TEXT", each line of it
   void improved(maxsat::Cost upper);
   void bounds(maxsat::Cost lower, std::optional<maxsat::Cost> upper, bool force = false);
 

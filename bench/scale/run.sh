@@ -80,7 +80,8 @@ add_instance() {
 add_instance planted
 if [[ -z $STOP_LATENCY ]]; then
   add_instance planted-weighted --weighted
-  # The same with 100 small conflicts (optimum 100): no greedy start settles it, the SAT solver must be built.
+  # The same with 100 small conflicts (optimum 100): no greedy start settles it; molvane searches only the
+  # conflicts, once the component the known model solves is split off.
   add_instance planted-cores --plain --conflicts 100
 else
   # 100 traps (optimum 100): the greedy start breaks hard clauses, so the SAT solver checks them first.
