@@ -132,11 +132,12 @@ class CoreGuidedSearch {
   void process_core(std::vector<int> core);
   void relax_core(const std::vector<int>& core, Cost weight);
   void process_sum(int lit, Cost weight);
-  void trim_core(std::vector<int>& core);                   // trimming.cpp
-  void minimize_core(std::vector<int>& core);               // minimisation.cpp
-  int exhaust_core(Totalizer& totalizer, Cost weight);      // exhaustion.cpp
-  void earn_check_time();                                   // check_budget.cpp: the solves that minimisation
-  SatResult extra_solve(std::span<const int> assumptions);  // and exhaustion make, under a time budget
+  void trim_core(std::vector<int>& core);               // trimming.cpp
+  void minimize_core(std::vector<int>& core);           // minimisation.cpp
+  int exhaust_core(Totalizer& totalizer, Cost weight);  // exhaustion.cpp
+  // The solves that minimisation and exhaustion make, under a time budget (check_budget.cpp).
+  void earn_check_time();
+  SatResult extra_solve(std::span<const int> assumptions);
   bool check_time_left() const;
 
   // Weight-aware core extraction (weight_aware_delay.cpp).

@@ -66,6 +66,8 @@ maxsat::Instance independent_set(std::uint64_t seed) { return testing::random_in
 // One conflict among the heaviest soft units (x1 and not x1), then pairs of lighter soft clauses, two per
 // weight so that each weight is a level of its own, all satisfiable together, and ten conflicts among the
 // lightest: a model satisfies every level but the last, whose weight is too light to harden the others.
+// The last level is exactly the weight the model falsifies: passed over too, the search would end on a
+// model that costs more than its bound.
 maxsat::Instance light_levels_satisfied_at_once(std::uint64_t seed) {
   maxsat::Instance instance;
   instance.add_clause(std::vector<int>{1}, 1000);

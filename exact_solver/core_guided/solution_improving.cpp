@@ -50,6 +50,7 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
         if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
           return inconsistency("a model under the violation bound is no cheaper than the incumbent");
         oracle_.prefer(context_.incumbent.model());
+        assert(bound_below_incumbent());
         break;
       case SatResult::unsatisfiable:
         cost_ = context_.incumbent.cost();
