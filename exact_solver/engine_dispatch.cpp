@@ -7,9 +7,9 @@
 // than the favoured engine's.
 #include <optional>
 
-#include "engine_choice.h"
-#include "engine_turns.h"
-#include "engines.h"
+#include "exact_solver/engine_choice.h"
+#include "exact_solver/engine_turns.h"
+#include "exact_solver/engines.h"
 #include "exact_solver/enumeration/enumeration.h"
 
 namespace molvane {

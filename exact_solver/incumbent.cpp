@@ -1,4 +1,4 @@
-#include "incumbent.h"
+#include "exact_solver/incumbent.h"
 
 namespace molvane {
 

@@ -1,4 +1,4 @@
-#include "sat_oracle.h"
+#include "exact_solver/sat_oracle.h"
 
 #include <algorithm>
 #include <cadical.hpp>

@@ -1,4 +1,4 @@
-#include "search_context.h"
+#include "exact_solver/search_context.h"
 
 #include <cassert>
 

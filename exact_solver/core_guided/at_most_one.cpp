@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core_guided_search.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
 

@@ -2,16 +2,34 @@
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
-#include "core_guided_search.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 #include "exact_solver/engines.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace molvane {
 
 EngineResult solve_core_guided(SearchContext& context) {
-  return solve_core_guided(context, CoreGuidedOptions{});
+  return solve_core_guided(context, core_guided_options_from_environment());
+}
+
+CoreGuidedOptions core_guided_options_from_environment() {
+  CoreGuidedOptions options;
+  const char* off = std::getenv("MOLVANE_CORE_GUIDED_OFF");
+  if (off == nullptr) return options;
+  std::string_view rest(off);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (name == "trimming") options.trim_cores = false;
+    if (name == "minimisation") options.minimize_cores = false;
+    if (name == "exhaustion") options.exhaust_cores = false;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return options;
 }
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {
@@ -48,6 +66,7 @@ EngineResult CoreGuidedSearch::run() {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);
         if (core.empty()) return finish_without_core();
+        assert(valid_core(core, assumed));
         process_core(std::move(core));
         core_under_focus = focusing_;
         break;
@@ -58,12 +77,7 @@ EngineResult CoreGuidedSearch::run() {
         // joined the focus, and the level is solved again.
         const Cost falsified = note_model();
         const bool widened = falsified >= level_;
-        if (!delayed_.empty()) {
-          for (const auto& [lit, weight] : delayed_) add_to_focus(lit);  // born of cores: likely in more
-          add_delayed_sums();
-        } else if (!widened && !finish_level(falsified)) {
-          return finish_last_level();
-        }
+        if (!release_delayed_terms() && !widened && !finish_level(falsified)) return finish_last_level();
         break;
       }
       case SatResult::unknown:
@@ -138,6 +152,7 @@ void CoreGuidedSearch::add_to_focus(int lit) {
 
 void CoreGuidedSearch::record_model() {
   if (context_.incumbent.offer(oracle_.model(instance_.num_vars))) oracle_.prefer(context_.incumbent.model());
+  assert(bound_below_incumbent());
 }
 
 // The lower bound has met the cost of a checked model.
@@ -174,6 +189,7 @@ EngineResult CoreGuidedSearch::inconsistency(const char* what) {
 // Cores found under hardened clauses bound only the models cheaper than the incumbent, so the bound
 // reported never passes the incumbent's cost.
 void CoreGuidedSearch::report_lower_bound() {
+  assert(bound_below_incumbent());
   Cost bound = cost_;
   if (context_.incumbent.has_model() && bound > context_.incumbent.cost()) bound = context_.incumbent.cost();
   context_.raise_lower_bound(bound);

@@ -18,18 +18,20 @@
 // plus the weights of its false objective literals, with equality for the tightest totalizer outputs.
 #pragma once
 
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "exact_solver/core_guided/literal_weights.h"
+#include "exact_solver/core_guided/totalizer.h"
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
-#include "literal_weights.h"
-#include "totalizer.h"
 
 namespace molvane {
 
@@ -42,12 +44,20 @@ struct CoreGuidedOptions {
   // Off only in tests: cores as the SAT solver gives them (trimmed), as on instances where the
   // minimisation budget runs out.
   bool minimize_cores = true;
+  // Off only in benchmarks that weigh what each earns (bench/core_guided/techniques.sh).
+  bool trim_cores = true;
+  bool exhaust_cores = true;
   // Groups of objective literals that the hard clauses forbid pairwise are paid for before the search
   // (at_most_one.cpp). Off only in tests.
   bool at_most_ones = true;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
+
+// The options the program runs with: the defaults, less the techniques that the environment variable
+// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list of trimming, minimisation and exhaustion), so that
+// benchmarks can run one build with and without each. Other names are ignored.
+CoreGuidedOptions core_guided_options_from_environment();
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -113,25 +123,39 @@ class CoreGuidedSearch {
   EngineResult inconsistency(const char* what);
   void report_lower_bound();
 
-  // Cores (core_processing.cpp).
+  // Invariants, checked by asserts: a core names distinct literals among those assumed, each still with a
+  // weight; the lower bound passes no checked model's cost unless hardening made the clauses conditional.
+  bool valid_core(std::span<const int> core, std::span<const int> assumed) const;
+  bool bound_below_incumbent() const;
+
+  // Cores: paying and relaxing them (relaxation.cpp), and what shrinks them or finds them heavier.
   void process_core(std::vector<int> core);
-  void trim_core(std::vector<int>& core);
-  SatResult extra_solve(std::span<const int> assumptions, std::int64_t conflict_budget);
-  void minimize_core(std::vector<int>& core);
   void relax_core(const std::vector<int>& core, Cost weight);
-  int exhaust_core(Totalizer& totalizer, Cost weight);
   void process_sum(int lit, Cost weight);
-  void add_delayed_sums();
+  void trim_core(std::vector<int>& core);               // trimming.cpp
+  void minimize_core(std::vector<int>& core);           // minimisation.cpp
+  int exhaust_core(Totalizer& totalizer, Cost weight);  // exhaustion.cpp
+  // The solves that minimisation and exhaustion make, under a time budget (check_budget.cpp).
+  void earn_check_time();
+  SatResult extra_solve(std::span<const int> assumptions);
+  bool check_time_left() const;
+
+  // Weight-aware core extraction (weight_aware_delay.cpp).
+  void delay_objective_term(int lit, Cost weight);
+  bool release_delayed_terms();
 
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
   bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
 
-  // Weight levels and hardening (stratification.cpp).
+  // Weight levels (stratification.cpp).
   Cost next_level_below(Cost level) const;
   bool finish_level(Cost falsified);
+
+  // Hardening (hardening.cpp).
   void harden();
+  void harden_literal(int lit);
 
   SearchContext& context_;
   const CoreGuidedOptions options_;
@@ -143,7 +167,7 @@ class CoreGuidedSearch {
   std::vector<int> objective_;                          // objective literals in order of creation
   std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs
   std::vector<std::unique_ptr<Totalizer>> totalizers_;  // one per relaxed core
-  std::vector<std::pair<int, Cost>> delayed_;           // new sum literals held back until a model [6]
+  std::vector<std::pair<int, Cost>> delayed_;           // new objective literals held back until a model [6]
   Cost cost_ = 0;                                       // lower bound proven by cores
   Cost level_ = 0;                                      // only literals this heavy or heavier are assumed
   Cost heaviest_ = 0;                                   // no objective literal weighs more

@@ -68,6 +68,8 @@ maxsat::Instance independent_set(std::uint64_t seed) {
 // One conflict among the heaviest soft units (x1 and not x1), then pairs of lighter soft clauses, two per
 // weight so that each weight is a level of its own, all satisfiable together, and ten conflicts among the
 // lightest: a model satisfies every level but the last, whose weight is too light to harden the others.
+// The last level is exactly the weight the model falsifies: passed over too, the search would end on a
+// model that costs more than its bound.
 maxsat::Instance light_levels_satisfied_at_once(std::uint64_t seed) {
   maxsat::Instance instance;
   instance.add_clause(std::vector<int>{1}, 1000);
@@ -86,17 +88,50 @@ maxsat::Instance light_levels_satisfied_at_once(std::uint64_t seed) {
   return instance;
 }
 
+// Pairs of conflicting soft units (z) and (not z) of one weight, variables 1..k, then soft units of a lighter
+// weight that can all hold, the rest of the variables. Started from the model that violates only the last
+// of these (all_true_but_last), every hardening happens exactly at the gap: while the lower bound is below
+// the pairs' total the gap is at least a pair's weight, and once it is there, the gap is a multiple of the
+// light weight (models violate light units only).
+maxsat::Instance pairs_then_light_units(std::uint64_t seed) {
+  maxsat::Instance instance;
+  const int pairs = 1 + static_cast<int>(seed % 3);
+  const auto heavy = static_cast<maxsat::Weight>(7 + seed % 5);
+  const auto light = static_cast<maxsat::Weight>(1 + seed % 3);
+  for (int z = 1; z <= pairs; ++z) {
+    instance.add_clause(std::vector<int>{z}, heavy);
+    instance.add_clause(std::vector<int>{-z}, heavy);
+  }
+  const int units = 2 + static_cast<int>(seed / 3 % 4);
+  for (int x = pairs + 1; x <= pairs + units; ++x) instance.add_clause(std::vector<int>{x}, light);
+  return instance;
+}
+
+maxsat::Assignment all_true_but_last(const maxsat::Instance& instance) {
+  maxsat::Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 1);
+  model.back() = 0;
+  return model;
+}
+
 struct TechniqueCase {
   const char* technique;
   maxsat::Instance (*generate)(std::uint64_t seed);
   CoreGuidedOptions options;
   std::uint64_t CoreGuidedStatistics::*acted;  // the counter that shows it at work
+  // The incumbent the search starts from (as the program's greedy start gives one); none when null.
+  maxsat::Assignment (*start)(const maxsat::Instance&) = nullptr;
 };
 
 const TechniqueCase kTechniques[] = {
     {"minimisation", max_3_sat, {}, &CoreGuidedStatistics::minimized_literals},
     {"stratification", weighted, {}, &CoreGuidedStatistics::levels},
     {"hardening", weighted, {}, &CoreGuidedStatistics::hardened_literals},
+    // A literal exactly as heavy as the gap can be false only in models no cheaper than the incumbent.
+    {"hardening_at_the_gap",
+     pairs_then_light_units,
+     {},
+     &CoreGuidedStatistics::hardened_literals,
+     all_true_but_last},
     {"levels_passed_over", light_levels_satisfied_at_once, {}, &CoreGuidedStatistics::levels_passed},
     // Its pairwise conflicts would be paid for as at-most-one groups before any core.
     {"weight_aware_delaying",
@@ -123,6 +158,9 @@ TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
       const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
       ASSERT_TRUE(best.has_value());
       Incumbent incumbent(instance);
+      if (c.start) {
+        ASSERT_TRUE(incumbent.offer(c.start(instance)));
+      }
       SearchContext context(instance, incumbent, never_stop);
       CoreGuidedSearch search(context, c.options);
       ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core_guided_search.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
 

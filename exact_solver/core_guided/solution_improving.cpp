@@ -4,7 +4,7 @@
 // so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
 // twice that budget; then the budgets double. The cores go first because the counter profits from what
 // they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
-#include "core_guided_search.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
 
@@ -50,6 +50,7 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
         if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
           return inconsistency("a model under the violation bound is no cheaper than the incumbent");
         oracle_.prefer(context_.incumbent.model());
+        assert(bound_below_incumbent());
         break;
       case SatResult::unsatisfiable:
         cost_ = context_.incumbent.cost();

@@ -2,7 +2,7 @@
 // so that a run shows which techniques acted and where the time went.
 #include <cstdio>
 
-#include "core_guided_search.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
 

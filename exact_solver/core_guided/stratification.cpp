@@ -1,13 +1,12 @@
 // Weight levels [4, 5]: the search first assumes only the heaviest objective literals, so that its early
-// cores are heavy ones, and lowers the level each time the assumed literals have a model. Hardening [4]
-// turns literals too heavy to be false in any cheaper model into clauses.
+// cores are heavy ones, and lowers the level each time the assumed literals have a model.
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "core_guided_search.h"
+#include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
 
@@ -16,10 +15,6 @@ namespace {
 // The level goes down past weights that only few literals carry, so that instances with many distinct
 // weights do not need a level (and a model) per weight: the diversity rule of [5].
 constexpr double kLiteralsPerWeight = 1.25;
-
-}  // namespace
-
-namespace {
 
 // The objective literals' weights under a level, heaviest first, each with the number of literals that
 // carry it. Counted in a tree while there are few distinct weights (millions of soft clauses usually have a
@@ -75,33 +70,6 @@ bool CoreGuidedSearch::finish_level(Cost falsified) {
   level_ = next;
   ++statistics_.levels;
   return true;
-}
-
-// With an incumbent of cost U and the lower bound L, a model cheaper than U pays less than U - L for its
-// false objective literals, so no literal that heavy can be false in it.
-void CoreGuidedSearch::harden() {
-  if (!context_.incumbent.has_model() || cost_ >= context_.incumbent.cost()) return;
-  const Cost gap = context_.incumbent.cost() - cost_;
-  // Nothing weighs that much: a pass over millions of literals after every core is saved.
-  if (heaviest_ < gap) return;
-  heaviest_ = 0;
-  std::vector<int> kept;
-  for (int lit : objective_) {
-    Cost& weight = wght_[lit];
-    if (weight >= gap) {
-      oracle_.add_unit(lit);
-      ++statistics_.hardened_literals;
-      conditional_ = true;
-      weight = 0;
-    }
-    if (weight > 0) {
-      kept.push_back(lit);
-      heaviest_ = std::max(heaviest_, weight);
-    } else {
-      wght_.erase(lit);
-    }
-  }
-  objective_ = std::move(kept);
 }
 
 }  // namespace molvane

@@ -1,4 +1,4 @@
-#include "totalizer.h"
+#include "exact_solver/core_guided/totalizer.h"
 
 #include <algorithm>
 #include <cassert>

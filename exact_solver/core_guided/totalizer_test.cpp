@@ -1,6 +1,6 @@
 // The totalizer counts correctly at every bound it was extended to: "at most k-1 inputs true" is
 // satisfiable together with a fixed input assignment exactly when that assignment has fewer than k true.
-#include "totalizer.h"
+#include "exact_solver/core_guided/totalizer.h"
 
 #include <gtest/gtest.h>
 

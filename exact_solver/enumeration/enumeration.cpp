@@ -1,6 +1,7 @@
 #include "exact_solver/enumeration/enumeration.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -92,19 +93,25 @@ class GrayWalk {
   void flip(int var, bool now_true) {
     for (std::size_t c : (now_true ? positive_ : negative_)[static_cast<std::size_t>(var)])
       if (true_count_[c]++ == 0) satisfy(c);
-    for (std::size_t c : (now_true ? negative_ : positive_)[static_cast<std::size_t>(var)])
+    for (std::size_t c : (now_true ? negative_ : positive_)[static_cast<std::size_t>(var)]) {
+      assert(true_count_[c] > 0);  // the literal losing its truth was counted
       if (--true_count_[c] == 0) falsify(c);
+    }
   }
 
   bool feasible() const { return false_hard_ == 0; }
   Cost cost() const { return cost_; }
 
  private:
+  // A clause becomes true only after it was false, its weight counted in.
   void satisfy(std::size_t c) {
-    if (clauses_.hard[c])
+    if (clauses_.hard[c]) {
+      assert(false_hard_ > 0);
       --false_hard_;
-    else
+    } else {
+      assert(cost_ >= clauses_.weight[c]);
       cost_ -= clauses_.weight[c];
+    }
   }
   void falsify(std::size_t c) {
     if (clauses_.hard[c])
@@ -155,6 +162,7 @@ EngineResult enumerate(SearchContext& context, const Plan& plan) {
     if (step % kStepsBetweenStopChecks == 0 && context.stopping()) return EngineResult::interrupted;
     const int position = __builtin_ctzll(step);
     code ^= std::uint64_t{1} << position;
+    assert(code == (step ^ (step >> 1)));  // the Gray code of the step: every assignment once
     walk.flip(order[static_cast<std::size_t>(position)], (code >> position) & 1);
   }
   if (!best) return EngineResult::hard_unsatisfiable;

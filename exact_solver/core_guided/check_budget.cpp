@@ -1,0 +1,43 @@
+// The solves that minimisation and exhaustion make on each core ("checks"), and the time they may take.
+#include <chrono>
+
+#include "exact_solver/core_guided/core_guided_search.h"
+
+namespace molvane {
+
+namespace {
+
+constexpr std::int64_t kCheckConflicts = 1000;  // per check [5]
+// A check that keeps its literal ends in a model, and on a formula of millions of clauses finding one means
+// deciding most of its variables: hundreds of milliseconds per check, for nothing learnt. Refutations
+// within the conflict budget of a check need far fewer decisions, so a decision budget cuts only the
+// useless checks.
+constexpr std::int64_t kCheckDecisions = 10 * kCheckConflicts;
+// Minimisation and exhaustion together may take this share of the time spent finding cores. Most of their
+// checks find a model, which costs as much as a solve of the main search; unbounded, they took 3 to 6 times
+// as long as the core search on instances with thousands of small cores (bench/core_guided/run.sh).
+constexpr double kExtraSolveShare = 0.5;
+
+}  // namespace
+
+// The checks earn a share of the time the search took to find the core, so that where cores come cheaply,
+// checks on them cannot take over.
+void CoreGuidedSearch::earn_check_time() {
+  extra_solve_seconds_ += kExtraSolveShare * seconds_since(last_core_done_);
+}
+
+// A check, paid from the time budget, with the model it may find offered to the incumbent (checking a model
+// against every clause can cost as much as the solve).
+SatResult CoreGuidedSearch::extra_solve(std::span<const int> assumptions) {
+  const auto start = std::chrono::steady_clock::now();
+  const SatResult result = oracle_.solve(assumptions, kCheckConflicts, kCheckDecisions);
+  if (result == SatResult::satisfiable) record_model();
+  const double spent = seconds_since(start);
+  extra_solve_seconds_ -= spent;
+  statistics_.extra_solve_seconds += spent;
+  return result;
+}
+
+bool CoreGuidedSearch::check_time_left() const { return !context_.stopping() && extra_solve_seconds_ > 0; }
+
+}  // namespace molvane

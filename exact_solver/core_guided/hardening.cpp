@@ -1,0 +1,44 @@
+// Hardening [4]: with an incumbent of cost U and the lower bound L, a model cheaper than U pays less than
+// U - L for its false objective literals, so no literal that heavy can be false in it: it becomes a unit
+// clause. The clauses then hold only for models cheaper than the incumbent (conditional_).
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "exact_solver/core_guided/core_guided_search.h"
+
+namespace molvane {
+
+void CoreGuidedSearch::harden() {
+  if (!context_.incumbent.has_model() || cost_ >= context_.incumbent.cost()) return;
+  const Cost gap = context_.incumbent.cost() - cost_;
+  // Nothing weighs that much: a pass over millions of literals after every core is saved.
+  if (heaviest_ < gap) return;
+  heaviest_ = 0;
+  std::vector<int> kept;
+  for (int lit : objective_) {
+    Cost& weight = wght_[lit];
+    if (weight >= gap) {
+      harden_literal(lit);
+      weight = 0;
+    }
+    if (weight > 0) {
+      kept.push_back(lit);
+      heaviest_ = std::max(heaviest_, weight);
+    } else {
+      wght_.erase(lit);
+    }
+  }
+  objective_ = std::move(kept);
+}
+
+// Requires: a model falsifying `lit` costs at least the incumbent (cost_ plus its weight).
+void CoreGuidedSearch::harden_literal(int lit) {
+  assert(context_.incumbent.has_model() && cost_ < context_.incumbent.cost() &&
+         wght_.at(lit) >= context_.incumbent.cost() - cost_);
+  oracle_.add_unit(lit);
+  ++statistics_.hardened_literals;
+  conditional_ = true;
+}
+
+}  // namespace molvane

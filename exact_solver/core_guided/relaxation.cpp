@@ -1,0 +1,65 @@
+// What the search does with a core [1, 2]: shrink it (trimming.cpp, minimisation.cpp), pay its lightest
+// weight, and relax it with a totalizer whose next output takes over the weight given up.
+#include <algorithm>
+#include <chrono>
+
+#include "exact_solver/core_guided/core_guided_search.h"
+
+namespace molvane {
+
+// OLL [1, 2]: the core's lightest weight is unavoidable; every core literal gives up that much weight, and
+// a totalizer over the core's violations lets the search pay again only for a second violation.
+void CoreGuidedSearch::process_core(std::vector<int> core) {
+  ++statistics_.cores;
+  if (!delayed_.empty()) ++statistics_.cores_while_delayed;
+  earn_check_time();
+#ifndef NDEBUG
+  const std::vector<int> found = core;
+#endif
+  trim_core(core);
+  minimize_core(core);
+  assert(valid_core(core, found));
+  Cost weight = wght_.at(core[0]);
+  for (int lit : core) weight = std::min(weight, wght_.at(lit));
+  cost_ += weight;
+  for (int lit : core) {
+    wght_[lit] -= weight;
+    if (sums_.contains(lit)) process_sum(lit, weight);
+  }
+  if (core.size() == 1)
+    oracle_.add_unit(-core[0]);
+  else
+    relax_core(core, weight);
+  report_lower_bound();
+  last_core_done_ = std::chrono::steady_clock::now();
+}
+
+// Relaxes the core with a totalizer over its violations. At least one is already paid for; exhaustion may
+// prove that more are unavoidable. The objective literal "no more violations than that" waits for the next
+// model (weight_aware_delay.cpp).
+void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
+  std::vector<int> violations;
+  for (int lit : core) violations.push_back(-lit);
+  totalizers_.push_back(std::make_unique<Totalizer>(oracle_, std::move(violations), 2));
+  Totalizer& totalizer = *totalizers_.back();
+  const int forced = exhaust_core(totalizer, weight);
+  if (forced >= totalizer.size()) return;
+  totalizer.extend(oracle_, forced + 1);
+  const int lit = -totalizer.at_least(forced + 1);
+  sums_[lit] = SumOutput{static_cast<int>(totalizers_.size()) - 1, forced + 1};
+  delay_objective_term(lit, weight);
+}
+
+// The core held "fewer than k violations" of a totalizer; it gave up `weight`, which now goes to "fewer than
+// k+1 violations" [1].
+void CoreGuidedSearch::process_sum(int lit, Cost weight) {
+  const SumOutput sum = sums_.at(lit);
+  Totalizer& totalizer = *totalizers_[sum.totalizer];
+  if (sum.k + 1 > totalizer.size()) return;
+  totalizer.extend(oracle_, sum.k + 1);
+  const int next = -totalizer.at_least(sum.k + 1);
+  sums_[next] = SumOutput{sum.totalizer, sum.k + 1};
+  delay_objective_term(next, weight);
+}
+
+}  // namespace molvane
