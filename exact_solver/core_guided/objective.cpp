@@ -25,10 +25,10 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }
 
-// Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at every so often,
-// and leaves the formula unfinished (run() then stops before using it).
+// Handing millions of clauses to the SAT solver takes seconds (several cache misses a clause): a stop request
+// is looked at every thousand, and leaves the formula unfinished (run() then stops before using it).
 bool CoreGuidedSearch::stopping_during_set_up(std::size_t clause_index) const {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
+  constexpr std::size_t kClausesBetweenLooks = 1 << 10;
   return clause_index % kClausesBetweenLooks == 0 && context_.stopping();
 }
 
