@@ -2,7 +2,8 @@
 // with MAXSAT_PHASE_TRACE set, gives the phases and when each starts; then the program is run again once
 // per point, SIGTERM is sent at that point, and the time from the signal to the program's exit is the
 // latency. The points: one in the middle of every phase that lasts at least 20 ms, the rest spread evenly
-// over the run. Every answer printed is checked against the instance: one `s` line, and a model (if any)
+// over the run; a run that ends before its signal (the runs vary on a busy machine) moves that point and
+// those after it in proportion to its shorter length. Every answer printed is checked against the instance: one `s` line, and a model (if any)
 // that satisfies the hard clauses and costs what the last `o` line says (and the optimum, when given, for
 // `OPTIMUM FOUND`).
 //
@@ -327,7 +328,7 @@ int main(int argc, char** argv) {
 
   const Run first = run_once(command, limit, scratch);
   const std::vector<Phase> phases = phases_of(first.err);
-  const double end = first.ended_before_signal ? first.wall : first.signal_at;
+  double end = first.ended_before_signal ? first.wall : first.signal_at;
   std::printf("first run: %.2f s wall, %.2f s CPU%s, load %.2f; phases:", first.wall, first.cpu,
               first.ended_before_signal ? "" : " (stopped at the limit)", load_average());
   for (std::size_t p = 0; p < phases.size(); ++p) {
@@ -344,10 +345,20 @@ int main(int argc, char** argv) {
   };
   std::map<std::string, Worst> worst;
   int faults = 0;
-  for (double point : points_for(phases, end, count)) {
+  std::vector<double> points = points_for(phases, end, count);
+  int retries_left = count;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const double point = points[k];
     const Run run = run_once(command, point, scratch);
     if (run.ended_before_signal) {
       std::printf("%8.2f %-36s ended before the signal (%.2f s)\n", point, "-", run.wall);
+      // The first run was slower (on a busy machine the runs vary): this point and those after it move in
+      // proportion to this shorter run, so that they still land in the phases they were meant for.
+      if (retries_left-- > 0 && run.wall < end) {
+        for (std::size_t later = k; later < points.size(); ++later) points[later] *= run.wall / end;
+        end = run.wall;
+        --k;
+      }
       continue;
     }
     const std::string phase = phase_at_stop(run.out);
