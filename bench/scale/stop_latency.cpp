@@ -3,9 +3,9 @@
 // per point, SIGTERM is sent at that point, and the time from the signal to the program's exit is the
 // latency. The points: one in the middle of every phase that lasts at least 20 ms, the rest spread evenly
 // over the run; a run that ends before its signal (the runs vary on a busy machine) moves that point and
-// those after it in proportion to its shorter length. Every answer printed is checked against the instance: one `s` line, and a model (if any)
-// that satisfies the hard clauses and costs what the last `o` line says (and the optimum, when given, for
-// `OPTIMUM FOUND`).
+// those after it in proportion to its shorter length. Every answer printed is checked against the
+// instance: one `s` line, and a model (if any) that satisfies the hard clauses and costs what the last `o`
+// line says (and the optimum, when given, for `OPTIMUM FOUND`).
 //
 // Two latencies per point: to the answer (the signal to the moment its last line, the `s` line or the
 // model after it, has come through the pipe that is the program's standard output) and to the exit (the
