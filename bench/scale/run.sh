@@ -123,6 +123,8 @@ if [[ -n $STOP_LATENCY ]]; then
   echo "CPU after: the most CPU time the stage used after the signal (10 ms ticks); load: the 1-minute load"
   echo "average at the worst exit's signal; checked: every answer of the phase verified against the instance"
   echo "(one s line, a model satisfying the hard clauses and costing what its o line says, the optimum if claimed)."
+  echo "A phase marked * is taken from the stage's trace: the request came after the stage had said its phase"
+  echo "(while it wrote its answer, or as it ended on its own)."
   exit 0
 fi
 

@@ -267,9 +267,15 @@ std::string check_answer(const maxsat::Instance& instance, const std::string& ou
 }
 
 // The phase the stop request found, from the stage's own comment line.
-std::string phase_at_stop(const std::string& out) {
-  const auto notes = lines_starting(out, "c stop request while ");
-  return notes.empty() ? "(not said)" : notes.back().substr(std::strlen("c stop request while "));
+// Without that line (the request came after the stage wrote it, or it had ended its work), the phase the
+// run's trace puts the signal in, marked with `*`.
+std::string phase_at_stop(const Run& run) {
+  const auto notes = lines_starting(run.out, "c stop request while ");
+  if (!notes.empty()) return notes.back().substr(std::strlen("c stop request while "));
+  std::string phase = "(not said)";
+  for (const Phase& p : phases_of(run.err))
+    if (p.start <= run.signal_at) phase = "*" + p.name;
+  return phase;
 }
 
 std::vector<double> points_for(const std::vector<Phase>& phases, double end, int count) {
@@ -361,7 +367,7 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    const std::string phase = phase_at_stop(run.out);
+    const std::string phase = phase_at_stop(run);
     const std::string problem = check_answer(instance, run.out, optimum);
     faults += !problem.empty();
     const auto status = lines_starting(run.out, "s ");
