@@ -80,9 +80,12 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
     context.engine_state = oracle;
     return EngineResult::interrupted;
   };
-  // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes.
+  // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes,
+  // more often than in the passes above, as each clause costs the solver several cache misses (a few
+  // microseconds each on a busy machine).
+  constexpr std::size_t kClausesLoadedBetweenLooks = 1 << 10;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && context.stopping()) return interrupted();
+    if (i % kClausesLoadedBetweenLooks == 0 && context.stopping()) return interrupted();
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
   }
   // The greedy pass's values (which falsify some hard clause), else those that satisfy the soft unit

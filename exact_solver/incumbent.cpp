@@ -5,7 +5,11 @@ namespace molvane {
 bool Incumbent::offer(const Assignment& model) { return offer(model, {}); }
 
 bool Incumbent::offer(const Assignment& model, const std::function<bool()>& should_stop) {
-  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(instance_, model, should_stop);
+  const std::function<bool()> stopping = [&] {
+    return (should_stop_ && should_stop_()) || (should_stop && should_stop());
+  };
+  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(instance_, model, stopping);
+  check_cut_short_ = !checked;
   if (!checked) return false;
   const maxsat::Evaluation& evaluation = *checked;
   if (!evaluation.hard_satisfied) return false;

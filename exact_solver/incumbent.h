@@ -5,6 +5,7 @@
 #include <cassert>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "maxsat_core/checker.h"
 #include "maxsat_core/instance.h"
@@ -17,13 +18,19 @@ using maxsat::Instance;
 
 class Incumbent {
  public:
-  explicit Incumbent(const Instance& instance) : instance_(instance) {}
+  // `should_stop` (may be empty) is asked as each offered model is checked: on millions of clauses the
+  // check takes longer than a stop request may wait.
+  explicit Incumbent(const Instance& instance, std::function<bool()> should_stop = {})
+      : instance_(instance), should_stop_(std::move(should_stop)) {}
 
   // Checks `model`; keeps it when every hard clause holds and it is cheaper than the current best.
-  // Returns true when it became the new best.
+  // Returns true when it became the new best. A check that a stop request cuts short keeps nothing: only
+  // a model checked in full is ever the best (see check_cut_short).
   bool offer(const Assignment& model);
-  // The same, the check asking `should_stop` as it goes: once it answers true, the model is not kept.
+  // The same, the check asking `should_stop` too.
   bool offer(const Assignment& model, const std::function<bool()>& should_stop);
+  // The last offer returned false because a stop request ended its check, not because of the model.
+  bool check_cut_short() const { return check_cut_short_; }
 
   bool has_model() const { return model_.has_value(); }
   // Both require has_model().
@@ -41,6 +48,8 @@ class Incumbent {
 
  private:
   const Instance& instance_;
+  std::function<bool()> should_stop_;
+  bool check_cut_short_ = false;
   std::optional<Assignment> model_;
   Cost cost_ = 0;
 };

@@ -33,7 +33,8 @@ std::optional<Evaluation> evaluate(const Instance& instance, const Assignment& m
     return result;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) return std::nullopt;
+    // Not before the first piece: a small instance is always checked in full, even once a stop is asked.
+    if (i % kClausesBetweenLooks == 0 && i != 0 && should_stop && should_stop()) return std::nullopt;
     if (satisfied(instance.clause(i), model)) continue;
     if (instance.is_hard(i)) {
       if (!result.violated_hard) result.violated_hard = i;

@@ -18,8 +18,8 @@ struct Evaluation {
 // `model` must have num_vars + 1 entries; a shorter one is treated as not satisfying anything (hard fails).
 Evaluation evaluate(const Instance& instance, const Assignment& model);
 
-// The same, asking `should_stop` every few thousand clauses (millions of them take longer than a stop
-// request may wait): nothing once it answers true.
+// The same, asking `should_stop` after every few thousand clauses (millions of them take longer than a stop
+// request may wait): nothing once it answers true. The first few thousand are always checked.
 std::optional<Evaluation> evaluate(const Instance& instance, const Assignment& model,
                                    const std::function<bool()>& should_stop);
 

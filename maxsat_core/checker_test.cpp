@@ -54,5 +54,29 @@ TEST(Evaluate, EmptyHardClauseIsNeverSatisfied) {
   EXPECT_EQ(e.violated_hard, 0u);
 }
 
+// The check of a big instance ends at a stop request between pieces, with nothing; the first piece is
+// always checked, so that a small instance gets its whole answer however soon a stop came.
+TEST(Evaluate, AStopEndsTheCheckOnlyAfterTheFirstPiece) {
+  Instance big;
+  for (int copy = 0; copy < 100000; ++copy) big.add_clause(std::vector<int>{1}, 2);
+  const Assignment falsifies_all = {0, 0};
+  int looks = 0;
+  const std::optional<Evaluation> whole = evaluate(big, falsifies_all, [&looks] {
+    ++looks;
+    return false;
+  });
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_TRUE(whole->cost == 200000);
+  EXPECT_GT(looks, 1);
+  for (int stop_at = 1; stop_at <= looks; ++stop_at) {
+    int look = 0;
+    EXPECT_FALSE(evaluate(big, falsifies_all, [&] { return ++look == stop_at; }).has_value()) << stop_at;
+  }
+  const std::optional<Evaluation> small = evaluate(example(), {0, 1, 0, 0}, [] { return true; });
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(small->hard_satisfied, evaluate(example(), {0, 1, 0, 0}).hard_satisfied);
+  EXPECT_TRUE(small->cost == evaluate(example(), {0, 1, 0, 0}).cost);
+}
+
 }  // namespace
 }  // namespace maxsat

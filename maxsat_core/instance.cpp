@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "maxsat_core/fill_in_pieces.h"
+
 namespace maxsat {
 
 Cost Instance::total_soft_weight() const {
@@ -86,6 +88,37 @@ bool each_literal(Literals& literals, const std::function<bool()>& should_stop, 
   return true;
 }
 
+// The literals' indices, sorted, each once, with 0 in front. A radix sort (11 bits a pass) rather than one
+// call of std::sort: its passes are plain loops that can ask `should_stop` between pieces, where sorting
+// tens of millions of indices in one call takes longer than a stop request may wait. Nothing when it
+// answered true.
+std::optional<std::vector<int>> sorted_distinct_indices(const std::vector<int>& literals, int largest,
+                                                        const std::function<bool()>& should_stop) {
+  constexpr int kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  std::vector<int> keys, spare;
+  keys.reserve(literals.size());
+  if (!each_literal(literals, should_stop, [&](int lit) { keys.push_back(std::abs(lit)); }) ||
+      !assign_in_pieces(spare, keys.size(), 0, should_stop))
+    return std::nullopt;
+  for (int shift = 0; shift < 31 && (largest >> shift) != 0; shift += kDigitBits) {
+    const auto digit = [shift](int key) { return static_cast<std::size_t>(key >> shift) & (kDigits - 1); };
+    std::vector<std::size_t> next(kDigits + 1, 0);  // next[d]: where the next key with digit d goes
+    if (!each_literal(keys, should_stop, [&](int key) { ++next[digit(key) + 1]; })) return std::nullopt;
+    for (std::size_t d = 1; d <= kDigits; ++d) next[d] += next[d - 1];
+    if (!each_literal(keys, should_stop, [&](int key) { spare[next[digit(key)]++] = key; }))
+      return std::nullopt;
+    keys.swap(spare);
+  }
+  spare = {};
+  std::vector<int> indices{0};
+  if (!each_literal(keys, should_stop, [&](int key) {
+        if (key != indices.back()) indices.push_back(key);
+      }))
+    return std::nullopt;
+  return indices;
+}
+
 // The indices that occur, ascending, with 0 in front: by marking when the indices are few enough for a
 // table, else by sorting the literals' indices. Nothing when `should_stop` ended it.
 std::optional<std::vector<int>> occurring_indices(const std::vector<int>& literals,
@@ -103,10 +136,7 @@ std::optional<std::vector<int>> occurring_indices(const std::vector<int>& litera
       if (occurs[static_cast<std::size_t>(index)]) indices.push_back(index);
     return indices;
   }
-  for (int lit : literals) indices.push_back(std::abs(lit));
-  std::sort(indices.begin(), indices.end());
-  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-  return indices;
+  return sorted_distinct_indices(literals, largest, should_stop);
 }
 
 }  // namespace
@@ -126,7 +156,8 @@ bool renumber_variables(Instance& instance, int file_width, const std::function<
     return lit < 0 ? -var : var;
   };
   if (static_cast<std::size_t>(indices.back()) <= 2 * instance.literals.size() + 1024) {
-    std::vector<int> var_of(static_cast<std::size_t>(indices.back()) + 1, 0);
+    std::vector<int> var_of;
+    if (!assign_in_pieces(var_of, static_cast<std::size_t>(indices.back()) + 1, 0, should_stop)) return false;
     for (int var = 1; var <= occurring; ++var) var_of[static_cast<std::size_t>(indices[var])] = var;
     if (!each_literal(instance.literals, should_stop,
                       [&](int& lit) { lit = lit < 0 ? -var_of[-lit] : var_of[lit]; }))

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -360,6 +363,48 @@ TEST(ReadInstance, NumbersOnlyTheVariablesThatOccur) {
     for (int lit : instance.literals) EXPECT_TRUE(lit != 0 && std::abs(lit) <= c.num_vars) << c.text;
     for (int var = 1; var <= instance.num_vars; ++var)
       EXPECT_EQ(instance.variable_of_original(instance.original_variable(var)), var);
+  }
+}
+
+// Numbering looks for a stop request between pieces of its passes over the literals (the sort of sparse
+// indices included): stopped at any one of its looks it gives up; never stopped, it numbers the indices
+// in order. Both ways of finding the indices: so sparse that they are sorted, and few enough to mark.
+TEST(RenumberVariables, GivesUpAtEveryLookForAStop) {
+  for (const std::uint32_t spread : {2000000000u, 300000u}) {
+    Instance instance;
+    std::uint32_t random = 12345;
+    std::vector<int> clause(2);
+    for (int c = 0; c < 100000; ++c) {
+      for (int& lit : clause) {
+        random = random * 1664525u + 1013904223u;
+        lit = static_cast<int>((random >> 1) % spread) + 1;
+        if (random & 1) lit = -lit;
+      }
+      instance.add_clause(clause, 1);
+    }
+    std::set<int> occurring;
+    for (int lit : instance.literals) occurring.insert(std::abs(lit));
+    int looks = 0;
+    Instance numbered = instance;
+    ASSERT_TRUE(renumber_variables(numbered, instance.num_vars, [&looks] {
+      ++looks;
+      return false;
+    }));
+    EXPECT_EQ(numbered.original_index.size(), occurring.size() + 1) << spread;
+    EXPECT_TRUE(std::equal(occurring.begin(), occurring.end(), numbered.original_index.begin() + 1))
+        << spread;
+    for (std::size_t i = 0; i < instance.literals.size(); ++i) {
+      const int lit = numbered.literals[i];
+      ASSERT_EQ(lit < 0 ? -numbered.original_variable(-lit) : numbered.original_variable(lit),
+                instance.literals[i]);
+    }
+    EXPECT_GT(looks, 8) << spread;
+    for (int stop_at = 1; stop_at <= looks; ++stop_at) {
+      Instance stopped = instance;
+      int look = 0;
+      EXPECT_FALSE(renumber_variables(stopped, instance.num_vars, [&] { return ++look == stop_at; }))
+          << spread << ", stopped at look " << stop_at;
+    }
   }
 }
 

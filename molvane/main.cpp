@@ -68,7 +68,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   for (const std::string& note : instance.notes) progress.comment(note);
   progress.comment(summary(instance));
 
-  Incumbent incumbent(instance);
+  Incumbent incumbent(instance, should_stop);
   if (line.run_file_path) {
     maxsat::enter_phase("reading the run file");
     for (const std::string& account :

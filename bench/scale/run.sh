@@ -6,8 +6,9 @@
 # after the run, and the answer's `o`/`s` lines.
 #
 # With --stop-latency it measures instead how fast each stage answers SIGTERM in every phase of its run
-# (stop_latency.cpp), both stages on `planted` (plain, gzip, xz) and on `planted-traps`, where the greedy
-# start breaks hard clauses so that the SAT solver must check them before the search.
+# (stop_latency.cpp), both stages on `planted` (plain, gzip, xz), on `planted-traps`, where the greedy
+# start breaks hard clauses so that the SAT solver must check them before the search, and on
+# `planted-cores`, where the core-guided search runs; one table of the worst latencies at the end.
 #
 # Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [--skip-molvane] [--stop-latency]
 #                           [VARIABLES HARD SOFT]
@@ -86,6 +87,8 @@ if [[ -z $STOP_LATENCY ]]; then
 else
   # 100 traps (optimum 100): the greedy start breaks hard clauses, so the SAT solver checks them first.
   add_instance planted-traps --plain --traps 100
+  # 100 conflicts (optimum 100): the core-guided search runs on the whole formula.
+  add_instance planted-cores --plain --conflicts 100
 fi
 
 load() { cut -d' ' -f1 /proc/loadavg; }
@@ -98,15 +101,31 @@ if [[ -n $STOP_LATENCY ]]; then
     shift 3
     echo
     echo "== $label on $(basename "$file") (load $(load))"
-    "$TMP/tools/stop_latency" --points 20 --limit "$LIMIT" --optimum "$optimum" "$file" "$@" || true
+    "$TMP/tools/stop_latency" --points 20 --limit "$LIMIT" --optimum "$optimum" \
+      --summary "$TMP/summary.tsv" --label "$label	$(basename "$file")" "$file" "$@" || true
   }
   for file in "${inputs[@]}"; do
     optimum=0
-    [[ $file == *planted-traps* ]] && optimum=100
+    [[ $file == *planted-traps* || $file == *planted-cores* ]] && optimum=100
     stop_in TRUVIK2014 "$file" "$optimum" "$BIN/TRUVIK2014" "$file" 1 10
     [[ -z $SKIP_MOLVANE ]] || continue
     stop_in molvane "$file" "$optimum" "$BIN/molvane" "$file"
   done
+  echo
+  echo "== worst per stage, input and phase"
+  printf '%-10s %-22s %-36s %6s %9s %9s %9s %6s %s\n' stage input phase points "answer s" "exit s" \
+    "CPU after" load checked
+  [[ -s $TMP/summary.tsv ]] && while IFS=$'\t' read -r stage input phase points answer exit cpu load checked; do
+    printf '%-10s %-22s %-36s %6s %9s %9s %9s %6s %s\n' "$stage" "$input" "$phase" "$points" "$answer" "$exit" \
+      "$cpu" "$load" "$checked"
+  done < "$TMP/summary.tsv"
+  echo "answer s: the most wall time from SIGTERM to the last line of the answer read from the stage's output;"
+  echo "exit s: the most wall time from SIGTERM to the stage's exit (after the kernel has freed its memory);"
+  echo "CPU after: the most CPU time the stage used after the signal (10 ms ticks); load: the 1-minute load"
+  echo "average at the worst exit's signal; checked: every answer of the phase verified against the instance"
+  echo "(one s line, a model satisfying the hard clauses and costing what its o line says, the optimum if claimed)."
+  echo "A phase marked * is taken from the stage's trace: the request came after the stage had said its phase"
+  echo "(while it wrote its answer, or as it ended on its own)."
   exit 0
 fi
 

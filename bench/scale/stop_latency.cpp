@@ -2,24 +2,35 @@
 // with MAXSAT_PHASE_TRACE set, gives the phases and when each starts; then the program is run again once
 // per point, SIGTERM is sent at that point, and the time from the signal to the program's exit is the
 // latency. The points: one in the middle of every phase that lasts at least 20 ms, the rest spread evenly
-// over the run. Every answer printed is checked against the instance: one `s` line, and a model (if any)
-// that satisfies the hard clauses and costs what the last `o` line says (and the optimum, when given, for
-// `OPTIMUM FOUND`).
+// over the run; a run that ends before its signal (the runs vary on a busy machine) moves that point and
+// those after it in proportion to its shorter length. Every answer printed is checked against the
+// instance: one `s` line, and a model (if any) that satisfies the hard clauses and costs what the last `o`
+// line says (and the optimum, when given, for `OPTIMUM FOUND`).
 //
-// Usage: stop_latency [--points N] [--limit SECONDS] [--optimum COST] INSTANCE COMMAND [ARGS...]
+// Two latencies per point: to the answer (the signal to the moment its last line, the `s` line or the
+// model after it, has come through the pipe that is the program's standard output) and to the exit (the
+// signal to wait4's return: the kernel tears down the process's memory before it closes its files, so on
+// gigabytes the exit comes measurably after the answer).
+//
+// Usage: stop_latency [--points N] [--limit SECONDS] [--optimum COST] [--summary FILE --label TEXT]
+//                     INSTANCE COMMAND [ARGS...]
 //   --points N       signals to send (default 20), at least one per phase
 //   --limit SECONDS  the first run is stopped after this long; the points lie within it (default 60)
 //   --optimum COST   the instance's known optimum
-// Prints one line per point, then per phase the worst latency and the most CPU time used after the signal
-// (read from /proc at the signal, in 10 ms ticks): on a busy machine the wall time follows the load, the
-// CPU time what the program itself still did.
+//   --summary FILE   appends the per-phase rows, tab-separated and led by TEXT, to FILE (for one table of
+//                    several runs)
+// Prints one line per point, then per phase the worst latencies and the most CPU time used after the
+// signal (read from /proc at the signal, in 10 ms ticks): on a busy machine the wall time follows the
+// load, the CPU time what the program itself still did.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +41,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,8 +56,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
   bool ended_before_signal = false;
-  double signal_at = 0;  // seconds after the start
-  double latency = 0;    // from the signal to the exit
+  double signal_at = 0;   // seconds after the start
+  double latency = 0;     // from the signal to the exit
+  double to_answer = -1;  // from the signal to the answer's last line; -1: no complete answer came
   double wall = 0;
   double cpu = 0;               // user + system
   double cpu_after_signal = 0;  // of that, spent after the signal (in clock ticks of 10 ms)
@@ -87,10 +100,55 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
-// Runs the command, its output in files; SIGTERM `signal_at` seconds after the start (never when negative).
+// Whether `out` holds a whole answer: an `s` line, and after an `s` line that goes with a model, the whole
+// `v` line. Looks only at what came since the last call.
+class AnswerWatch {
+ public:
+  bool complete(const std::string& out) {
+    for (; scanned_ < out.size(); ++scanned_) {
+      if (out[scanned_] != '\n') continue;
+      const std::string_view line(out.data() + line_start_, scanned_ - line_start_);
+      line_start_ = scanned_ + 1;
+      if (line.rfind("s ", 0) == 0) {
+        status_seen_ = true;
+        needs_model_ = line == "s OPTIMUM FOUND" || line == "s SATISFIABLE";
+      } else if (status_seen_ && needs_model_ && line.rfind("v", 0) == 0) {
+        needs_model_ = false;
+      }
+    }
+    return status_seen_ && !needs_model_;
+  }
+
+ private:
+  std::size_t scanned_ = 0, line_start_ = 0;
+  bool status_seen_ = false, needs_model_ = false;
+};
+
+// Moves what the pipe holds into `out`; false once the pipe is closed (the program has exited).
+bool drain(int fd, std::string& out) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      out.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    return errno == EAGAIN || errno == EINTR;
+  }
+}
+
+// Runs the command, its standard output read through a pipe as it comes, its standard error into a file;
+// SIGTERM `signal_at` seconds after the start (never when negative).
 Run run_once(const std::vector<char*>& argv, double signal_at, const std::string& scratch) {
-  const std::string out_path = scratch + "/out.txt", err_path = scratch + "/err.txt";
+  const std::string err_path = scratch + "/err.txt";
   Run run;
+  int out_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    std::perror("pipe2");
+    std::exit(2);
+  }
+  fcntl(out_pipe[0], F_SETPIPE_SZ, 1 << 20);  // a model of millions of variables goes through in few reads
   const Clock::time_point start = Clock::now();
   const pid_t child = fork();
   if (child < 0) {
@@ -99,42 +157,59 @@ Run run_once(const std::vector<char*>& argv, double signal_at, const std::string
   }
   if (child == 0) {
     setenv("MAXSAT_PHASE_TRACE", "1", 1);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+    if (err < 0 || dup2(out_pipe[1], STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  close(out_pipe[1]);
+  const int out = out_pipe[0];
+  fcntl(out, F_SETFL, O_NONBLOCK);
+  bool open_pipe = true;
+  // Reads the output until the pipe closes or `until` seconds after the start (never when negative).
+  AnswerWatch answer;
+  Clock::time_point signalled{};
+  bool signal_sent = false;
+  const auto read_until = [&](double until) {
+    while (open_pipe && (until < 0 || since(start) < until)) {
+      const double left = until < 0 ? 0.05 : std::min(0.005, until - since(start));
+      pollfd entry{out, POLLIN, 0};
+      poll(&entry, 1, std::max(1, static_cast<int>(left * 1000)));
+      open_pipe = drain(out, run.out);
+      if (signal_sent && run.to_answer < 0 && answer.complete(run.out)) run.to_answer = since(signalled);
+    }
+  };
   int status = 0;
   rusage usage{};
-  Clock::time_point signalled{};
   if (signal_at >= 0) {
-    // Sleep close to the point, then wait for the child's end in short naps so as to see it end early.
-    while (since(start) < signal_at) {
-      if (wait4(child, &status, WNOHANG, &usage) == child) {
-        run.ended_before_signal = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(0.005, signal_at - since(start))));
-    }
-    if (!run.ended_before_signal) {
+    // Read until close to the point; a closed pipe means the program ended early.
+    read_until(signal_at);
+    if (!open_pipe) {
+      run.ended_before_signal = true;
+    } else {
       run.load = load_average();
       run.cpu_after_signal = -cpu_so_far(child);
       run.signal_at = since(start);
       signalled = Clock::now();
+      signal_sent = true;
       kill(child, SIGTERM);
     }
   }
-  if (!run.ended_before_signal && wait4(child, &status, 0, &usage) != child) {
+  read_until(-1);
+  close(out);
+  if (wait4(child, &status, 0, &usage) != child) {
     std::perror("wait4");
     std::exit(2);
   }
   run.wall = since(start);
-  if (signal_at >= 0 && !run.ended_before_signal) run.latency = since(signalled);
-  run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  if (signal_at >= 0 && !run.ended_before_signal) run.cpu_after_signal += run.cpu;
+  if (signal_sent) {
+    run.latency = since(signalled);
+    run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.cpu_after_signal += run.cpu;
+  } else {
+    run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = slurp(out_path);
   run.err = slurp(err_path);
   return run;
 }
@@ -192,9 +267,15 @@ std::string check_answer(const maxsat::Instance& instance, const std::string& ou
 }
 
 // The phase the stop request found, from the stage's own comment line.
-std::string phase_at_stop(const std::string& out) {
-  const auto notes = lines_starting(out, "c stop request while ");
-  return notes.empty() ? "(not said)" : notes.back().substr(std::strlen("c stop request while "));
+// Without that line (the request came after the stage wrote it, or it had ended its work), the phase the
+// run's trace puts the signal in, marked with `*`.
+std::string phase_at_stop(const Run& run) {
+  const auto notes = lines_starting(run.out, "c stop request while ");
+  if (!notes.empty()) return notes.back().substr(std::strlen("c stop request while "));
+  std::string phase = "(not said)";
+  for (const Phase& p : phases_of(run.err))
+    if (p.start <= run.signal_at) phase = "*" + p.name;
+  return phase;
 }
 
 std::vector<double> points_for(const std::vector<Phase>& phases, double end, int count) {
@@ -215,9 +296,14 @@ int main(int argc, char** argv) {
   int count = 20;
   double limit = 60;
   std::optional<maxsat::Cost> optimum;
+  std::string summary_path, label;
   int i = 1;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
-    if (std::strcmp(argv[i], "--points") == 0) {
+    if (std::strcmp(argv[i], "--summary") == 0) {
+      summary_path = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--label") == 0) {
+      label = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--points") == 0) {
       count = std::atoi(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--limit") == 0) {
       limit = std::atof(argv[i + 1]);
@@ -230,7 +316,8 @@ int main(int argc, char** argv) {
   }
   if (argc - i < 2) {
     std::fprintf(stderr,
-                 "usage: %s [--points N] [--limit SECONDS] [--optimum COST] INSTANCE COMMAND [ARGS...]\n",
+                 "usage: %s [--points N] [--limit SECONDS] [--optimum COST] [--summary FILE --label TEXT] "
+                 "INSTANCE COMMAND [ARGS...]\n",
                  argv[0]);
     return 2;
   }
@@ -247,7 +334,7 @@ int main(int argc, char** argv) {
 
   const Run first = run_once(command, limit, scratch);
   const std::vector<Phase> phases = phases_of(first.err);
-  const double end = first.ended_before_signal ? first.wall : first.signal_at;
+  double end = first.ended_before_signal ? first.wall : first.signal_at;
   std::printf("first run: %.2f s wall, %.2f s CPU%s, load %.2f; phases:", first.wall, first.cpu,
               first.ended_before_signal ? "" : " (stopped at the limit)", load_average());
   for (std::size_t p = 0; p < phases.size(); ++p) {
@@ -255,47 +342,67 @@ int main(int argc, char** argv) {
     std::printf(" %s %.2f s%s", phases[p].name.c_str(), phase_end - phases[p].start,
                 p + 1 < phases.size() ? "," : "");
   }
-  std::printf("\n%8s %-36s %9s %10s %8s %8s %6s  %s\n", "signal s", "phase", "latency s", "CPU after",
-              "wall s", "CPU s", "load", "answer");
+  std::printf("\n%8s %-36s %9s %9s %10s %8s %8s %6s  %s\n", "signal s", "phase", "answer s", "exit s",
+              "CPU after", "wall s", "CPU s", "load", "answer");
 
   struct Worst {
-    int points = 0;
-    double latency = 0, load = 0, cpu_after_signal = 0;
+    int points = 0, wrong = 0;
+    double to_answer = 0, latency = 0, load = 0, cpu_after_signal = 0;
   };
   std::map<std::string, Worst> worst;
   int faults = 0;
-  for (double point : points_for(phases, end, count)) {
+  std::vector<double> points = points_for(phases, end, count);
+  int retries_left = count;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const double point = points[k];
     const Run run = run_once(command, point, scratch);
     if (run.ended_before_signal) {
       std::printf("%8.2f %-36s ended before the signal (%.2f s)\n", point, "-", run.wall);
+      // The first run was slower (on a busy machine the runs vary): this point and those after it move in
+      // proportion to this shorter run, so that they still land in the phases they were meant for.
+      if (retries_left-- > 0 && run.wall < end) {
+        for (std::size_t later = k; later < points.size(); ++later) points[later] *= run.wall / end;
+        end = run.wall;
+        --k;
+      }
       continue;
     }
-    const std::string phase = phase_at_stop(run.out);
+    const std::string phase = phase_at_stop(run);
     const std::string problem = check_answer(instance, run.out, optimum);
     faults += !problem.empty();
     const auto status = lines_starting(run.out, "s ");
     const auto costs = lines_starting(run.out, "o ");
     std::string answer = status.empty() ? "(no s line)" : status.back();
     if (!costs.empty()) answer += ", " + costs.back();
-    std::printf("%8.2f %-36s %9.3f %10.2f %8.2f %8.2f %6.2f  %s%s\n", run.signal_at, phase.c_str(),
-                run.latency, run.cpu_after_signal, run.wall, run.cpu, run.load, answer.c_str(),
+    // No complete answer: counted as the exit (the answer check above says what is wrong with it).
+    const double to_answer = run.to_answer >= 0 ? run.to_answer : run.latency;
+    std::printf("%8.2f %-36s %9.3f %9.3f %10.2f %8.2f %8.2f %6.2f  %s%s\n", run.signal_at, phase.c_str(),
+                to_answer, run.latency, run.cpu_after_signal, run.wall, run.cpu, run.load, answer.c_str(),
                 problem.empty() ? "" : ("  WRONG: " + problem).c_str());
     Worst& w = worst[phase];
     ++w.points;
+    w.wrong += !problem.empty();
     w.cpu_after_signal = std::max(w.cpu_after_signal, run.cpu_after_signal);
+    w.to_answer = std::max(w.to_answer, to_answer);
     if (run.latency >= w.latency) {
       w.latency = run.latency;
       w.load = run.load;
     }
   }
-  std::printf("\n%-36s %6s %16s %10s %16s\n", "phase", "points", "worst latency s", "load then",
-              "most CPU after s");
-  for (const auto& [phase, w] : worst)
-    std::printf("%-36s %6d %16.3f %10.2f %16.2f\n", phase.c_str(), w.points, w.latency, w.load,
-                w.cpu_after_signal);
+  std::printf("\n%-36s %6s %16s %14s %10s %16s\n", "phase", "points", "worst to answer", "worst to exit",
+              "load then", "most CPU after s");
+  std::FILE* summary = summary_path.empty() ? nullptr : std::fopen(summary_path.c_str(), "a");
+  for (const auto& [phase, w] : worst) {
+    std::printf("%-36s %6d %16.3f %14.3f %10.2f %16.2f\n", phase.c_str(), w.points, w.to_answer, w.latency,
+                w.load, w.cpu_after_signal);
+    if (summary)
+      std::fprintf(summary, "%s\t%s\t%d\t%.3f\t%.3f\t%.2f\t%.2f\t%s\n", label.c_str(), phase.c_str(),
+                   w.points, w.to_answer, w.latency, w.cpu_after_signal, w.load,
+                   w.wrong == 0 ? "yes" : (std::to_string(w.wrong) + " WRONG").c_str());
+  }
+  if (summary) std::fclose(summary);
   std::printf("answers checked: %s\n",
               faults == 0 ? "all valid" : (std::to_string(faults) + " WRONG").c_str());
-  std::remove((std::string(scratch) + "/out.txt").c_str());
   std::remove((std::string(scratch) + "/err.txt").c_str());
   rmdir(scratch);
   return faults == 0 ? 0 : 1;

@@ -69,7 +69,12 @@ bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
   }
   local.on_improvement = [&shared, &best, &local](Cost) {
     const std::lock_guard<std::mutex> guard(shared.lock);
-    best.offer(local.model());
+    // A stop request cut the shared check short: the model is lost to the answer, so no cube may end the
+    // search with a claim that rests on it.
+    if (!best.offer(local.model()) && best.check_cut_short()) {
+      if (shared.failure_result != EngineResult::gave_up) shared.failure_result = EngineResult::interrupted;
+      shared.abandoned.store(true);
+    }
   };
   SearchContext context(shared.context.instance, local, shared.context.stop_requested);
   context.turns = shared.context.turns;

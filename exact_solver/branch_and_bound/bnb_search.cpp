@@ -81,7 +81,8 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
         alive = assign_and_propagate(branch);
         continue;
       }
-      record_leaf();
+      // A leaf whose model was not kept: no claim may follow, even from a search that ends with it.
+      if (!record_leaf()) return EngineResult::interrupted;
     }
     while (!frames.empty() && frames.back().second_branch) {
       undo_to(frames.back());
@@ -340,20 +341,25 @@ void Search::add_unit_fixings(std::vector<Lit>& fixed) {
 }
 
 // Every clause that matters is decided: the cost is that of any completion, so complete with false.
-void Search::record_leaf() {
+bool Search::record_leaf() {
   ++statistics_.leaves;
   maxsat::Assignment model(static_cast<std::size_t>(formula_.num_vars()) + 1, 0);
   for (int var = 0; var < formula_.num_vars(); ++var) {
     model[static_cast<std::size_t>(var) + 1] = formula_.value(var) == Value::true_value ? 1 : 0;
   }
-  const maxsat::Evaluation evaluation = maxsat::evaluate(context_.instance, model);
+  const std::optional<maxsat::Evaluation> checked =
+      maxsat::evaluate(context_.instance, model, [this] { return context_.stopping(); });
+  if (!checked) return false;
+  const maxsat::Evaluation& evaluation = *checked;
   if (!evaluation.hard_satisfied || evaluation.cost != cost_) {
     inconsistent_ = true;
     context_.failure = "branch and bound: a leaf's cost disagrees with the checker; no optimum claimed";
-    return;
+    return true;
   }
   context_.incumbent.offer(model);
+  if (context_.incumbent.check_cut_short()) return false;
   if (context_.incumbent.has_model()) upper_bound_ = std::min(upper_bound_, context_.incumbent.cost());
+  return true;
 }
 
 }  // namespace molvane::bnb

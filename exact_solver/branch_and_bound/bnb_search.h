@@ -104,7 +104,8 @@ class Search {
   void undo_to(const Frame& frame);
   // Whether cost + kept subsets + `extra` reaches the upper bound.
   bool reaches_upper_bound(Cost extra) const { return cost_ + finder_.kept_weight() + extra >= upper_bound_; }
-  void record_leaf();
+  // False when a stop request cut the check of the leaf's model short (the model is not kept).
+  bool record_leaf();
   EngineResult finish_exhausted();
 
   SearchContext& context_;

@@ -73,6 +73,8 @@ EngineResult CoreGuidedSearch::run() {
       }
       case SatResult::satisfiable: {
         record_model();
+        // A stop request ended the model's check: the model is lost, and no level may end on it.
+        if (context_.incumbent.check_cut_short()) return EngineResult::interrupted;
         // A model of the focus alone that falsifies other literals of the level ends nothing: they have
         // joined the focus, and the level is solved again.
         const Cost falsified = note_model();

@@ -21,14 +21,18 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
       oracle_(*oracle_owner_) {
   if (!hard_clauses_loaded_) add_hard_clauses();
+  // Stopped while loading: run() ends before it uses the formula, so the rest (sorting millions of soft
+  // clauses among them) is left undone.
+  if (context_.stopping()) return;
   add_soft_clauses();
+  if (context_.stopping()) return;
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }
 
-// Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at every so often,
-// and leaves the formula unfinished (run() then stops before using it).
+// Handing millions of clauses to the SAT solver takes seconds (several cache misses a clause): a stop request
+// is looked at every thousand, and leaves the formula unfinished (run() then stops before using it).
 bool CoreGuidedSearch::stopping_during_set_up(std::size_t clause_index) const {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
+  constexpr std::size_t kClausesBetweenLooks = 1 << 10;
   return clause_index % kClausesBetweenLooks == 0 && context_.stopping();
 }
 
@@ -97,6 +101,7 @@ std::vector<std::size_t> first_copies(const SoftClauses& soft) {
 // add their weights; an empty soft clause is paid for in any case.
 void CoreGuidedSearch::add_soft_clauses() {
   const SoftClauses soft = soft_clauses(instance_);
+  if (context_.stopping()) return;
   const std::vector<std::size_t> first = first_copies(soft);
   std::vector<int> selector(soft.size(), 0);
   std::vector<int> with_selector;

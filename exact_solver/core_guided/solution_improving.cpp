@@ -48,7 +48,9 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
     switch (result) {
       case SatResult::satisfiable:
         if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
-          return inconsistency("a model under the violation bound is no cheaper than the incumbent");
+          return context_.incumbent.check_cut_short()
+                     ? EngineResult::interrupted
+                     : inconsistency("a model under the violation bound is no cheaper than the incumbent");
         oracle_.prefer(context_.incumbent.model());
         assert(bound_below_incumbent());
         break;

@@ -169,6 +169,7 @@ EngineResult enumerate(SearchContext& context, const Plan& plan) {
   Assignment model(static_cast<std::size_t>(instance.num_vars) + 1, 0);
   for (std::size_t i = 0; i < order.size(); ++i) model[static_cast<std::size_t>(order[i])] = (*best >> i) & 1;
   context.incumbent.offer(model);
+  if (context.incumbent.check_cut_short()) return EngineResult::interrupted;
   if (!context.incumbent.has_model() || context.incumbent.cost() != best_cost) {
     context.failure = "enumeration: the best assignment's cost disagrees with the checker";
     return EngineResult::gave_up;
