@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# What core trimming and core exhaustion earn: runs one molvane build as it is and with each of them switched
-# off (MOLVANE_CORE_GUIDED_OFF), one run at a time, interleaved per instance (the order of the variants
+# What a core-guided technique earns: runs one molvane build as it is and with techniques switched off
+# (MOLVANE_CORE_GUIDED_OFF), one run at a time, interleaved per instance (the order of the variants
 # rotates, so that none always runs on a warmer or quieter machine). Prints per instance and variant the
 # status, the cost (with "!" when it differs from the known optimum), CPU seconds, wall seconds, the
-# 1-minute load average before the run, and what the technique did (literals trimmed, violations
-# exhausted: "-" when the core-guided engine did not run).
+# 1-minute load average before the run, and the cores found and literals minimisation dropped ("-" when the
+# core-guided engine did not run).
 #
 # Usage: bench/core_guided/techniques.sh [OPTION]... MOLVANE [INSTANCE...]
 #   --limit SECONDS   each run is stopped (SIGTERM) after this long (default 60)
@@ -12,7 +12,7 @@
 #                     core-guided shows the techniques at work everywhere)
 #   --generated DIR   also generate the structured family set (families.txt) into DIR and run it
 #   --variants LIST   comma-separated: all (nothing off) and the names MOLVANE_CORE_GUIDED_OFF takes
-#                     (default all,trimming,exhaustion)
+#                     (default all,minimisation)
 # Without instances (or with --generated alone) it runs the shared industrial instances and the application
 # instances that are not plain CNF; known optima are read from their MANIFEST.tsv files.
 set -euo pipefail
@@ -21,7 +21,7 @@ SHARED=${SHARED_BENCH:-$(realpath "$REPO/../shared/bench" 2> /dev/null || echo /
 LIMIT=60
 ENGINE=auto
 GENERATED=
-VARIANTS=all,trimming,exhaustion
+VARIANTS=all,minimisation
 while [[ $# -gt 0 && $1 == --* ]]; do
   case $1 in
     --limit) LIMIT=$2; shift 2 ;;
@@ -73,7 +73,7 @@ status_of() {
   esac
 }
 
-# Prints "status cost cpu wall load trimmed exhausted" for one run.
+# Prints "status cost cpu wall load cores minimized" for one run.
 run_one() {
   local variant=$1 instance=$2 known=$3 out load cpu wall code cost stats
   local off=
@@ -87,18 +87,18 @@ run_one() {
   cost=${cost:--}
   if [[ -n $known && $cost != - && $cost != "$known" ]]; then cost="$cost!"; fi
   stats=$(grep '^c core-guided:' "$out" | tail -n 1 || true)
-  local trimmed=- exhausted=-
+  local cores=- minimized=-
   if [[ -n $stats ]]; then
-    trimmed=$(sed -E 's/.* trimmed ([0-9]+).*/\1/' <<< "$stats")
-    exhausted=$(sed -E 's/.* exhausted ([0-9]+).*/\1/' <<< "$stats")
+    cores=$(sed -E 's/.* cores ([0-9]+).*/\1/' <<< "$stats")
+    minimized=$(sed -E 's/.* minimized ([0-9]+).*/\1/' <<< "$stats")
   fi
-  printf '%s %s %s %s %s %s %s' "$(status_of "$code")" "$cost" "$cpu" "$wall" "$load" "$trimmed" "$exhausted"
+  printf '%s %s %s %s %s %s %s' "$(status_of "$code")" "$cost" "$cpu" "$wall" "$load" "$cores" "$minimized"
   rm -f "$out" "$out.err"
 }
 
 printf '%-44s %12s' instance known
 for variant in "${variants[@]}"; do
-  printf ' | %-10s %-8s %12s %7s %7s %5s %6s %4s' off:"$variant" status cost cpu wall load trim exh
+  printf ' | %-10s %-8s %12s %7s %7s %5s %6s %4s' off:"$variant" status cost cpu wall load core min
 done
 printf '\n'
 rotation=0

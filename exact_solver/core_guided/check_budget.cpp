@@ -1,4 +1,4 @@
-// The solves that minimisation and exhaustion make on each core ("checks"), and the time they may take.
+// The solves that minimisation makes on each core ("checks"), and the time they may take.
 #include <chrono>
 
 #include "exact_solver/core_guided/core_guided_search.h"
@@ -13,7 +13,7 @@ constexpr std::int64_t kCheckConflicts = 1000;  // per check [5]
 // within the conflict budget of a check need far fewer decisions, so a decision budget cuts only the
 // useless checks.
 constexpr std::int64_t kCheckDecisions = 10 * kCheckConflicts;
-// Minimisation and exhaustion together may take this share of the time spent finding cores. Most of their
+// Minimisation may take this share of the time spent finding cores. Most of their
 // checks find a model, which costs as much as a solve of the main search; unbounded, they took 3 to 6 times
 // as long as the core search on instances with thousands of small cores (bench/core_guided/run.sh).
 constexpr double kExtraSolveShare = 0.5;

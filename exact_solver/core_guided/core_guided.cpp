@@ -24,9 +24,7 @@ CoreGuidedOptions core_guided_options_from_environment() {
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
     const std::string_view name = rest.substr(0, comma);
-    if (name == "trimming") options.trim_cores = false;
     if (name == "minimisation") options.minimize_cores = false;
-    if (name == "exhaustion") options.exhaust_cores = false;
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
   return options;

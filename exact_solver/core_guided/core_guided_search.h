@@ -1,5 +1,5 @@
-// The core-guided engine: OLL with incremental totalizers, stratification, hardening, core trimming,
-// minimisation and exhaustion (the last two under a time budget), and weight-aware core extraction.
+// The core-guided engine: OLL with incremental totalizers, stratification, hardening, core minimisation
+// under a time budget, and weight-aware core extraction.
 //
 // References (cited by number next to each technique):
 //  [1] Andres, Kaufmann, Matheis, Schaub, "Unsatisfiability-based optimization in clasp", ICLP 2012 (OLL).
@@ -7,8 +7,8 @@
 //  [3] Martins, Joshi, Manquinho, Lynce, "Incremental cardinality constraints for MaxSAT", CP 2014.
 //  [4] Ansotegui, Bonet, Gabas, Levy, "Improving SAT-based weighted MaxSAT solvers", CP 2012
 //      (stratification by weight levels, hardening).
-//  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (core trimming,
-//      minimisation under a budget, core exhaustion).
+//  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (core minimisation
+//      under a budget).
 //  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
 //  [7] Le Berre, Parrain, "The Sat4j library, release 2.2", JSAT 2010 (linear search SAT-UNSAT).
 //
@@ -41,12 +41,9 @@ struct CoreGuidedOptions {
   // Conflicts for the first core search on instances where solution-improving search can take turns with
   // it; the budget doubles at every turn. Tests set it tiny to make the turns frequent.
   std::int64_t first_conflict_budget = 10000;
-  // Off only in tests: cores as the SAT solver gives them (trimmed), as on instances where the
+  // Off only in tests and benchmarks: cores as the SAT solver gives them, as on instances where the
   // minimisation budget runs out.
   bool minimize_cores = true;
-  // Off only in benchmarks that weigh what each earns (bench/core_guided/techniques.sh).
-  bool trim_cores = true;
-  bool exhaust_cores = true;
   // Groups of objective literals that the hard clauses forbid pairwise are paid for before the search
   // (at_most_one.cpp). Off only in tests.
   bool at_most_ones = true;
@@ -55,7 +52,7 @@ struct CoreGuidedOptions {
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
 
 // The options the program runs with: the defaults, less the techniques that the environment variable
-// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list of trimming, minimisation and exhaustion), so that
+// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list; today only minimisation), so that
 // benchmarks can run one build with and without each. Other names are ignored.
 CoreGuidedOptions core_guided_options_from_environment();
 
@@ -66,9 +63,7 @@ inline double seconds_since(std::chrono::steady_clock::time_point start) {
 // What each technique did, for tests that check it still does something.
 struct CoreGuidedStatistics {
   std::uint64_t cores = 0;
-  std::uint64_t trimmed_literals = 0;      // dropped from cores by trimming
-  std::uint64_t minimized_literals = 0;    // dropped from cores by minimisation
-  std::uint64_t exhausted_violations = 0;  // proven unavoidable by exhaustion beyond the first
+  std::uint64_t minimized_literals = 0;  // dropped from cores by minimisation
   std::uint64_t hardened_literals = 0;
   std::uint64_t levels = 0;               // weight levels after the first
   std::uint64_t cores_while_delayed = 0;  // found while new sum literals were held back
@@ -77,7 +72,7 @@ struct CoreGuidedStatistics {
   std::uint64_t levels_passed = 0;        // levels the last model satisfied, not solved
   std::uint64_t at_most_ones = 0;         // groups of pairwise conflicting objective literals paid for
   double core_search_seconds = 0;         // in the main loop's solves
-  double extra_solve_seconds = 0;         // in minimisation and exhaustion
+  double extra_solve_seconds = 0;         // in minimisation
   double improving_seconds = 0;           // in the solution-improving search
 
   // One line of `name value` pairs, for the program's `c` statistics line.
@@ -132,10 +127,8 @@ class CoreGuidedSearch {
   void process_core(std::vector<int> core);
   void relax_core(const std::vector<int>& core, Cost weight);
   void process_sum(int lit, Cost weight);
-  void trim_core(std::vector<int>& core);               // trimming.cpp
-  void minimize_core(std::vector<int>& core);           // minimisation.cpp
-  int exhaust_core(Totalizer& totalizer, Cost weight);  // exhaustion.cpp
-  // The solves that minimisation and exhaustion make, under a time budget (check_budget.cpp).
+  void minimize_core(std::vector<int>& core);  // minimisation.cpp
+  // The solves that minimisation makes, under a time budget (check_budget.cpp).
   void earn_check_time();
   SatResult extra_solve(std::span<const int> assumptions);
   bool check_time_left() const;
@@ -181,7 +174,7 @@ class CoreGuidedSearch {
   std::vector<std::uint8_t> focus_;
   bool focusing_ = false;             // the last solve assumed only the focus
   bool at_most_ones_sought_ = false;  // once per search, also when run() is called again after a stop
-  // Seconds that minimisation and exhaustion may still spend: they earn a share of the time the search
+  // Seconds that minimisation may still spend: they earn a share of the time the search
   // takes to find each core, so that where cores come cheaply, checks on them cannot take over.
   double extra_solve_seconds_ = 0;
   std::chrono::steady_clock::time_point last_core_done_ = std::chrono::steady_clock::now();

@@ -6,7 +6,7 @@
 
 namespace molvane {
 
-// A core of the last solve (or of a trimming or minimising solve under a part of its assumptions): distinct
+// A core of the last solve (or of a minimising solve under a part of its assumptions): distinct
 // literals, each among the assumptions and still an objective literal; paying its lightest weight would
 // otherwise take weight from a literal that has none, or twice from one.
 bool CoreGuidedSearch::valid_core(std::span<const int> core, std::span<const int> assumed) const {

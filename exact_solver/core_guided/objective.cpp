@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -68,12 +70,33 @@ std::uint64_t hash_of(std::span<const int> lits) {
   return hash;
 }
 
+// Sorted in blocks, then merged pass by pass, asking between blocks and merges whether to stop: one sort of
+// millions of entries takes longer than a stop request may wait. False when a stop came first.
+template <class T>
+bool sort_in_pieces(std::vector<T>& items, const std::function<bool()>& stopping) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  const auto at = [&items](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+  for (std::size_t begin = 0; begin < items.size(); begin += kBlock) {
+    if (stopping()) return false;
+    std::sort(at(begin), at(std::min(items.size(), begin + kBlock)));
+  }
+  for (std::size_t width = kBlock; width < items.size(); width *= 2) {
+    for (std::size_t begin = 0; begin + width < items.size(); begin += 2 * width) {
+      if (stopping()) return false;
+      std::inplace_merge(at(begin), at(begin + width), at(std::min(items.size(), begin + 2 * width)));
+    }
+  }
+  return true;
+}
+
 // For each soft clause, the first one with the same literals (itself when it is the first): copies are found
 // by sorting hashes rather than in a tree of clauses, which on millions of soft clauses cost seconds.
-std::vector<std::size_t> first_copies(const SoftClauses& soft) {
+// Nothing when a stop came first.
+std::optional<std::vector<std::size_t>> first_copies(const SoftClauses& soft,
+                                                     const std::function<bool()>& stopping) {
   std::vector<std::pair<std::uint64_t, std::size_t>> hashed(soft.size());
   for (std::size_t k = 0; k < soft.size(); ++k) hashed[k] = {hash_of(soft.clause(k)), k};
-  std::sort(hashed.begin(), hashed.end());
+  if (!sort_in_pieces(hashed, stopping)) return std::nullopt;
   std::vector<std::size_t> first(soft.size());
   for (std::size_t run = 0; run < hashed.size();) {
     std::size_t end = run;
@@ -102,7 +125,10 @@ std::vector<std::size_t> first_copies(const SoftClauses& soft) {
 void CoreGuidedSearch::add_soft_clauses() {
   const SoftClauses soft = soft_clauses(instance_);
   if (context_.stopping()) return;
-  const std::vector<std::size_t> first = first_copies(soft);
+  const std::optional<std::vector<std::size_t>> copies =
+      first_copies(soft, [this] { return context_.stopping(); });
+  if (!copies) return;
+  const std::vector<std::size_t>& first = *copies;
   std::vector<int> selector(soft.size(), 0);
   std::vector<int> with_selector;
   for (std::size_t k = 0; k < soft.size(); ++k) {

@@ -1,4 +1,4 @@
-// What the search does with a core [1, 2]: shrink it (trimming.cpp, minimisation.cpp), pay its lightest
+// What the search does with a core [1, 2]: shrink it (minimisation.cpp), pay its lightest
 // weight, and relax it with a totalizer whose next output takes over the weight given up.
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,6 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
 #ifndef NDEBUG
   const std::vector<int> found = core;
 #endif
-  trim_core(core);
   minimize_core(core);
   assert(valid_core(core, found));
   Cost weight = wght_.at(core[0]);
@@ -34,19 +33,18 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
   last_core_done_ = std::chrono::steady_clock::now();
 }
 
-// Relaxes the core with a totalizer over its violations. At least one is already paid for; exhaustion may
-// prove that more are unavoidable. The objective literal "no more violations than that" waits for the next
-// model (weight_aware_delay.cpp).
+// Relaxes the core with a totalizer over its violations. One is already paid for; the objective literal "no
+// more than one violation" waits for the next model (weight_aware_delay.cpp).
 void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
   std::vector<int> violations;
   for (int lit : core) violations.push_back(-lit);
   totalizers_.push_back(std::make_unique<Totalizer>(oracle_, std::move(violations), 2));
   Totalizer& totalizer = *totalizers_.back();
-  const int forced = exhaust_core(totalizer, weight);
-  if (forced >= totalizer.size()) return;
-  totalizer.extend(oracle_, forced + 1);
-  const int lit = -totalizer.at_least(forced + 1);
-  sums_[lit] = SumOutput{static_cast<int>(totalizers_.size()) - 1, forced + 1};
+  constexpr int kPaid = 1;
+  if (kPaid >= totalizer.size()) return;
+  totalizer.extend(oracle_, kPaid + 1);
+  const int lit = -totalizer.at_least(kPaid + 1);
+  sums_[lit] = SumOutput{static_cast<int>(totalizers_.size()) - 1, kPaid + 1};
   delay_objective_term(lit, weight);
 }
 

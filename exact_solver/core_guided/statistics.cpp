@@ -20,9 +20,7 @@ std::string CoreGuidedStatistics::text() const {
     line += buffer;
   };
   count("cores", cores);
-  count("trimmed", trimmed_literals);
   count("minimized", minimized_literals);
-  count("exhausted", exhausted_violations);
   count("hardened", hardened_literals);
   count("levels", levels);
   count("levels_passed", levels_passed);
