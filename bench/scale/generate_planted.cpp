@@ -4,7 +4,9 @@
 // variables follow (soft units a and b, hard clause -a | -b): each costs 1, so the optimum is N, and no
 // greedy assignment is known to be optimal without a search for cores. With --traps N, N traps over fresh
 // variables follow (soft unit a, hard clauses -a | b and -a | -b): a greedy pass that satisfies the soft
-// unit breaks a hard clause, so the hard clauses must be checked by the SAT solver; each costs 1 more.
+// unit breaks a hard clause, so the hard clauses must be checked by the SAT solver; each costs 1 more. A
+// fourth hard clause, -b | x with x a planted literal true under the hidden assignment, ties each trap to
+// the planted part: one component, which no known model settles, so the whole formula goes to the solver.
 // Deterministic for given arguments.
 //
 // Usage: generate_planted VARIABLES HARD SOFT [--weighted] [--conflicts N] [--traps N]   (unweighted:
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
   for (std::uint64_t v = 1; v <= vars; ++v) hidden[v] = next_random() & 1;
   const std::uint64_t top = (weighted ? 1000 * soft : soft) + 2 * conflicts + traps + 1;
   std::string out = "p wcnf " + std::to_string(vars + 2 * conflicts + 2 * traps) + " " +
-                    std::to_string(hard + soft + 3 * conflicts + 3 * traps) + " " + std::to_string(top) +
+                    std::to_string(hard + soft + 3 * conflicts + 4 * traps) + " " + std::to_string(top) +
                     "\n";
   const auto flush = [&out] {
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -109,6 +111,13 @@ int main(int argc, char** argv) {
       append_number(out, a + 1);
       out += " 0\n";
     }
+    const std::uint64_t x = 1 + i % vars;
+    append_number(out, top);
+    out += " -";
+    append_number(out, a + 1);
+    out += hidden[x] ? " " : " -";
+    append_number(out, x);
+    out += " 0\n";
   }
   flush();
   return 0;
