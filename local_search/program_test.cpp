@@ -140,10 +140,17 @@ TEST(Program, HonoursTheTimeBudget) {
   const auto started = std::chrono::steady_clock::now();
   const auto result = run_program({kProgram, "--until-budget", instance_path, "1", "1"}, 120);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_EQ(result.code(), 10) << result.err;
-  EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u);
+  EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent").size(), 1u) << result.out;
   // Generous: only a search that ignores its budget takes this long.
   EXPECT_LT(elapsed, 60);
+  // On a machine busy enough to spend the second before the instance is read, the budget ends the run
+  // without a model; otherwise (every clause is soft) with one.
+  if (lines_starting(result.out, "s ") == std::vector<std::string>{"s UNKNOWN"}) {
+    EXPECT_EQ(result.code(), 0) << result.err;
+    EXPECT_EQ(lines_starting(result.out, "c stop: time budget spent while ").size(), 1u) << result.out;
+    return;
+  }
+  EXPECT_EQ(result.code(), 10) << result.err;
   expect_valid_answer(maxsat::parse_instance(large_instance(), "large"), result.out);
 }
 
