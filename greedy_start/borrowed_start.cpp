@@ -28,9 +28,18 @@ std::optional<maxsat::Assignment> values_from_borrowed_clauses(maxsat::Instance&
       stopped = should_stop();
       return stopped;
     };
-    StartingPoint start = initial_assignment(loan.formula(), rng, kSoftUnitSamples, hurry,
-                                             std::move(loan.formula().spare), should_stop);
-    if (stopped) return std::nullopt;
+    StartingPoint start;
+    try {
+      start = initial_assignment(loan.formula(), rng, kSoftUnitSamples, hurry, std::move(loan.formula().spare),
+                                 should_stop);
+    } catch (const SetUpStopped&) {
+      loan.forfeit();
+      throw;
+    }
+    if (stopped) {
+      loan.forfeit();
+      return std::nullopt;
+    }
     return std::move(start.value);
   } catch (const SetUpStopped&) {
     return std::nullopt;

@@ -14,7 +14,8 @@ namespace greedy {
 
 // The pass's values for the instance's variables (index 0 unused); they may falsify hard clauses. Nothing
 // when the stop request came before they were complete, or when the instance is too large for the pass's
-// 32-bit indices. The instance is whole again when it returns, whatever happened.
+// 32-bit indices. The instance is whole again when it returns, unless a stop request ended the pass: then it
+// is left without clauses (see ClauseLoan), which a stopped run no longer reads.
 std::optional<maxsat::Assignment> values_from_borrowed_clauses(maxsat::Instance& instance,
                                                                const std::function<bool()>& should_stop);
 

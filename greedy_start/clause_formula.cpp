@@ -234,6 +234,8 @@ ClauseLoan::ClauseLoan(maxsat::Instance& instance, const std::function<bool()>& 
   begin_for_return_.reserve(instance.clause_begin.size());
   try {
     take_into(formula_, instance_, should_stop, progress_);
+  } catch (const SetUpStopped&) {
+    throw;  // the instance is left without clauses
   } catch (...) {
     give_back(formula_, instance_, progress_, begin_for_return_);
     throw;

@@ -85,7 +85,9 @@ Formula build_formula(const maxsat::Instance& instance, const std::function<bool
 
 // A formula built in the instance's clause arrays for a while: the instance is whole again, clauses in
 // their order and form, once the loan ends. Building throws SetUpStopped or std::length_error like
-// take_formula, with the instance given back first.
+// take_formula, with the instance given back first, except after a stop request: a stopped loan (building
+// stopped, or forfeit()) leaves the instance without clauses, as take_formula does. A run that a stop
+// ends reads no clause again, and giving back millions of them takes longer than a stop request may wait.
 // How far taking an instance's clauses got: what giving them back must undo.
 struct TakingProgress {
   bool taken = false;                 // the arrays have left the instance
@@ -101,6 +103,8 @@ class ClauseLoan {
   ClauseLoan& operator=(const ClauseLoan&) = delete;
 
   Formula& formula() { return formula_; }
+  // Ends the loan without giving the clauses back (see above).
+  void forfeit() { progress_.taken = false; }
 
  private:
   maxsat::Instance& instance_;

@@ -70,9 +70,10 @@ std::string many_clauses_with_empty_ones() {
   return text + "2 0\n";
 }
 
-// Whatever stop check a stop request comes at, and when none comes, a loan leaves the instance as it was:
-// clauses in their order and form, the empty ones in their places with their weights.
-TEST(ClauseLoan, GivesTheInstanceBackWhole) {
+// When no stop comes, the instance is whole again after the loan: clauses in their order and form, the
+// empty ones in their places with their weights. Whatever stop check a stop request comes at, and after a
+// forfeit, it is left without clauses, consistently.
+TEST(ClauseLoan, GivesTheInstanceBackWholeUnlessStopped) {
   for (const std::string& text :
        {std::string("3 0\nh 1 -2 0\nh 0\n5 -1 0\n2 0\n"), many_clauses_with_empty_ones()}) {
     const maxsat::Instance original = maxsat::parse_instance(text, "test");
@@ -88,11 +89,19 @@ TEST(ClauseLoan, GivesTheInstanceBackWhole) {
         EXPECT_TRUE(instance.literals.empty());
         completed = true;
       } catch (const SetUpStopped&) {
+        ASSERT_EQ(instance.num_clauses(), 0u);
+        ASSERT_TRUE(instance.literals.empty());
+        ASSERT_EQ(instance.clause_begin, std::vector<std::size_t>{0});
+        continue;
       }
       ASSERT_EQ(instance.literals, original.literals);
       ASSERT_EQ(instance.clause_begin, original.clause_begin);
       ASSERT_EQ(instance.weights, original.weights);
     }
+    maxsat::Instance forfeited = original;
+    ClauseLoan(forfeited, {}).forfeit();
+    EXPECT_EQ(forfeited.num_clauses(), 0u);
+    EXPECT_EQ(forfeited.num_vars, original.num_vars);
   }
 }
 
