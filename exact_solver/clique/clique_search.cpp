@@ -1,0 +1,135 @@
+#include "exact_solver/clique/clique_search.h"
+
+#include <algorithm>
+#include <cassert>
+#include <numeric>
+
+namespace molvane {
+
+namespace {
+
+constexpr std::uint64_t kNodesBetweenStopChecks = 1024;
+
+void set(std::vector<std::uint64_t>& bits, int i) {
+  bits[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{1} << (i & 63);
+}
+void reset(std::vector<std::uint64_t>& bits, int i) {
+  bits[static_cast<std::size_t>(i) >> 6] &= ~(std::uint64_t{1} << (i & 63));
+}
+
+}  // namespace
+
+CliqueSearch::CliqueSearch(const std::vector<Cost>& weight, const std::function<bool(int, int)>& adjacent) {
+  const int n = static_cast<int>(weight.size());
+  words_ = (static_cast<std::size_t>(n) + 63) / 64;
+  vertex_of_.resize(static_cast<std::size_t>(n));
+  std::iota(vertex_of_.begin(), vertex_of_.end(), 0);
+  // Heaviest first: a colour class, taken in this order, starts with its heaviest vertex.
+  std::stable_sort(vertex_of_.begin(), vertex_of_.end(), [&weight](int a, int b) {
+    return weight[static_cast<std::size_t>(a)] > weight[static_cast<std::size_t>(b)];
+  });
+  weight_.resize(static_cast<std::size_t>(n));
+  adjacent_.assign(static_cast<std::size_t>(n), Bits(words_, 0));
+  // Levels are made as the search first goes that deep, never moved: a clique has at most n vertices.
+  levels_.reserve(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i < n; ++i) {
+    const int u = vertex_of_[static_cast<std::size_t>(i)];
+    weight_[static_cast<std::size_t>(i)] = weight[static_cast<std::size_t>(u)];
+    for (int j = i + 1; j < n; ++j) {
+      if (!adjacent(u, vertex_of_[static_cast<std::size_t>(j)])) continue;
+      set(adjacent_[static_cast<std::size_t>(i)], j);
+      set(adjacent_[static_cast<std::size_t>(j)], i);
+    }
+  }
+}
+
+CliqueSearch::Level& CliqueSearch::level(std::size_t depth) {
+  while (levels_.size() <= depth) {
+    Level& added = levels_.emplace_back();
+    added.candidates.assign(words_, 0);
+    added.order.reserve(weight_.size());
+    added.bound.reserve(weight_.size());
+  }
+  return levels_[depth];
+}
+
+void CliqueSearch::colour(Level& level) {
+  level.order.clear();
+  level.bound.clear();
+  Bits uncoloured = level.candidates;
+  Bits open(words_);
+  Cost total = 0;
+  for (std::size_t first_word = 0; first_word < words_;) {
+    if (uncoloured[first_word] == 0) {
+      ++first_word;
+      continue;
+    }
+    // One class: the first open vertex, then the next not adjacent to any taken, and so on.
+    std::copy(uncoloured.begin(), uncoloured.end(), open.begin());
+    bool first = true;
+    for (std::size_t w = first_word; w < words_; ++w) {
+      while (open[w] != 0) {
+        const int v = static_cast<int>(w * 64) + __builtin_ctzll(open[w]);
+        if (first) total += weight_[static_cast<std::size_t>(v)];
+        first = false;
+        reset(uncoloured, v);
+        level.order.push_back(v);
+        const Bits& neighbours = adjacent_[static_cast<std::size_t>(v)];
+        open[w] &= ~neighbours[w] & ~(std::uint64_t{1} << (v & 63));
+        for (std::size_t x = w + 1; x < words_; ++x) open[x] &= ~neighbours[x];
+      }
+    }
+    level.bound.resize(level.order.size(), total);
+  }
+}
+
+bool CliqueSearch::expand(std::size_t depth, Cost weight_so_far) {
+  if (++nodes_ % kNodesBetweenStopChecks == 0 && hooks_->stopping && hooks_->stopping()) stopped_ = true;
+  if (stopped_) return false;
+  colour(level(depth));
+  for (std::size_t k = levels_[depth].order.size(); k-- > 0;) {
+    Level& here = levels_[depth];
+    if (weight_so_far + here.bound[k] <= best_) break;
+    const int v = here.order[k];
+    const Cost with_v = weight_so_far + weight_[static_cast<std::size_t>(v)];
+    Level& child = level(depth + 1);
+    const Level& parent = levels_[depth];
+    const Bits& neighbours = adjacent_[static_cast<std::size_t>(v)];
+    bool any = false;
+    for (std::size_t w = 0; w < words_; ++w) {
+      child.candidates[w] = parent.candidates[w] & neighbours[w];
+      any |= child.candidates[w] != 0;
+    }
+    clique_.push_back(v);
+    if (!any) {
+      if (with_v > best_) {
+        best_ = with_v;
+        std::vector<int> vertices;
+        for (int position : clique_) vertices.push_back(vertex_of_[static_cast<std::size_t>(position)]);
+        if (hooks_->improved && !hooks_->improved(vertices)) stopped_ = true;
+      }
+    } else {
+      expand(depth + 1, with_v);
+    }
+    clique_.pop_back();
+    if (stopped_) return false;
+    reset(levels_[depth].candidates, v);
+    if (depth == 0 && hooks_->bound)
+      hooks_->bound(std::max(best_, k > 0 ? levels_[0].bound[k - 1] : Cost{0}));
+  }
+  return true;
+}
+
+bool CliqueSearch::run(Cost floor, const Hooks& hooks) {
+  hooks_ = &hooks;
+  best_ = floor;
+  stopped_ = false;
+  Level& top = level(0);
+  std::fill(top.candidates.begin(), top.candidates.end(), 0);
+  for (int i = 0; i < static_cast<int>(weight_.size()); ++i) set(top.candidates, i);
+  const bool finished = weight_.empty() || expand(0, 0);
+  hooks_ = nullptr;
+  return finished;
+}
+
+}  // namespace molvane
