@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <numeric>
 
 namespace molvane {
 
@@ -17,17 +16,43 @@ void reset(std::vector<std::uint64_t>& bits, int i) {
   bits[static_cast<std::size_t>(i) >> 6] &= ~(std::uint64_t{1} << (i & 63));
 }
 
+// The vertices peeled off one by one, each time the one with the least weight around it (its own and its
+// neighbours' among those left), the first peeled last: the search's vertex order. The vertices of the
+// densest, heaviest part come first, so that the colouring packs them into few classes and the branching,
+// which starts from the last, meets the light and sparse ones while the bounds are loose.
+std::vector<int> peeling_order(const std::vector<maxsat::Cost>& weight,
+                               const std::function<bool(int, int)>& adjacent) {
+  const auto n = static_cast<int>(weight.size());
+  std::vector<maxsat::Cost> around(weight);
+  for (int u = 0; u < n; ++u)
+    for (int v = u + 1; v < n; ++v)
+      if (adjacent(u, v)) {
+        around[static_cast<std::size_t>(u)] += weight[static_cast<std::size_t>(v)];
+        around[static_cast<std::size_t>(v)] += weight[static_cast<std::size_t>(u)];
+      }
+  std::vector<char> left(static_cast<std::size_t>(n), 1);
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int rank = n; rank-- > 0;) {
+    int least = -1;
+    for (int u = 0; u < n; ++u)
+      if (left[static_cast<std::size_t>(u)] &&
+          (least < 0 || around[static_cast<std::size_t>(u)] < around[static_cast<std::size_t>(least)]))
+        least = u;
+    left[static_cast<std::size_t>(least)] = 0;
+    order[static_cast<std::size_t>(rank)] = least;
+    for (int v = 0; v < n; ++v)
+      if (left[static_cast<std::size_t>(v)] && adjacent(least, v))
+        around[static_cast<std::size_t>(v)] -= weight[static_cast<std::size_t>(least)];
+  }
+  return order;
+}
+
 }  // namespace
 
 CliqueSearch::CliqueSearch(const std::vector<Cost>& weight, const std::function<bool(int, int)>& adjacent) {
   const int n = static_cast<int>(weight.size());
   words_ = (static_cast<std::size_t>(n) + 63) / 64;
-  vertex_of_.resize(static_cast<std::size_t>(n));
-  std::iota(vertex_of_.begin(), vertex_of_.end(), 0);
-  // Heaviest first: a colour class, taken in this order, starts with its heaviest vertex.
-  std::stable_sort(vertex_of_.begin(), vertex_of_.end(), [&weight](int a, int b) {
-    return weight[static_cast<std::size_t>(a)] > weight[static_cast<std::size_t>(b)];
-  });
+  vertex_of_ = peeling_order(weight, adjacent);
   weight_.resize(static_cast<std::size_t>(n));
   adjacent_.assign(static_cast<std::size_t>(n), Bits(words_, 0));
   // Levels are made as the search first goes that deep, never moved: a clique has at most n vertices.
@@ -66,12 +91,11 @@ void CliqueSearch::colour(Level& level) {
     }
     // One class: the first open vertex, then the next not adjacent to any taken, and so on.
     std::copy(uncoloured.begin(), uncoloured.end(), open.begin());
-    bool first = true;
+    Cost heaviest = 0;
     for (std::size_t w = first_word; w < words_; ++w) {
       while (open[w] != 0) {
         const int v = static_cast<int>(w * 64) + __builtin_ctzll(open[w]);
-        if (first) total += weight_[static_cast<std::size_t>(v)];
-        first = false;
+        heaviest = std::max(heaviest, weight_[static_cast<std::size_t>(v)]);
         reset(uncoloured, v);
         level.order.push_back(v);
         const Bits& neighbours = adjacent_[static_cast<std::size_t>(v)];
@@ -79,6 +103,7 @@ void CliqueSearch::colour(Level& level) {
         for (std::size_t x = w + 1; x < words_; ++x) open[x] &= ~neighbours[x];
       }
     }
+    total += heaviest;
     level.bound.resize(level.order.size(), total);
   }
 }

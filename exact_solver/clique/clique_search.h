@@ -1,9 +1,9 @@
 // Branch and bound for a heaviest clique, on bit sets.
 //
-// The vertices are numbered heaviest first. A node holds the clique built so far and its candidates (the
-// vertices adjacent to all of it). The candidates are coloured greedily, each colour class a set of
-// pairwise non-adjacent vertices taken in vertex order, so that a class holds at most one vertex of any
-// clique and the first (heaviest) vertex of a class bounds what the class adds. Listing the candidates
+// The vertices are numbered in a peeling order (clique_search.cpp). A node holds the clique built so far
+// and its candidates (the vertices adjacent to all of it). The candidates are coloured greedily, each
+// colour class a set of pairwise non-adjacent vertices taken in vertex order, so that a class holds at most
+// one vertex of any clique and its heaviest vertex bounds what the class adds. Listing the candidates
 // class by class, the sum of the first weights of the classes up to a candidate bounds every clique among
 // the candidates up to it. The node branches on the candidates from the last back: each one joins the
 // clique, its neighbours among the earlier candidates are the child's candidates, and then it leaves the
