@@ -8,6 +8,9 @@ namespace molvane {
 namespace {
 
 constexpr std::uint64_t kNodesBetweenStopChecks = 1024;
+// Word operations of the greedy cliques before the search (one from each of the first vertices, the
+// densest and heaviest part): a few hundredths of a second. Each costs about n * n * words at worst.
+constexpr std::size_t kGreedyBudget = 100'000'000;
 
 void set(std::vector<std::uint64_t>& bits, int i) {
   bits[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{1} << (i & 63);
@@ -145,10 +148,57 @@ bool CliqueSearch::expand(std::size_t depth, Cost weight_so_far) {
   return true;
 }
 
+std::vector<int> CliqueSearch::greedy_clique(int start, Cost& weight) const {
+  std::vector<int> clique{start};
+  weight = weight_[static_cast<std::size_t>(start)];
+  Bits candidates = adjacent_[static_cast<std::size_t>(start)];
+  Bits common(words_);
+  for (;;) {
+    // The candidate whose weight, times the candidates it keeps plus one, is largest.
+    int chosen = -1;
+    Cost chosen_score = 0;
+    for (std::size_t w = 0; w < words_; ++w) {
+      for (std::uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
+        const int v = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+        const Bits& neighbours = adjacent_[static_cast<std::size_t>(v)];
+        std::uint64_t kept = 1;
+        for (std::size_t x = 0; x < words_; ++x)
+          kept += static_cast<std::uint64_t>(__builtin_popcountll(candidates[x] & neighbours[x]));
+        const Cost score = weight_[static_cast<std::size_t>(v)] * kept;
+        if (chosen < 0 || score > chosen_score) chosen = v, chosen_score = score;
+      }
+    }
+    if (chosen < 0) return clique;
+    clique.push_back(chosen);
+    weight += weight_[static_cast<std::size_t>(chosen)];
+    const Bits& neighbours = adjacent_[static_cast<std::size_t>(chosen)];
+    for (std::size_t w = 0; w < words_; ++w) candidates[w] &= neighbours[w];
+  }
+}
+
+bool CliqueSearch::start_greedily() {
+  const std::size_t n = weight_.size();
+  const std::size_t starts = std::clamp<std::size_t>(kGreedyBudget / (n * n * words_ + 1), 1, n);
+  for (std::size_t start = 0; start < starts; ++start) {
+    Cost weight = 0;
+    const std::vector<int> clique = greedy_clique(static_cast<int>(start), weight);
+    if (weight <= best_) continue;
+    best_ = weight;
+    std::vector<int> vertices;
+    for (int position : clique) vertices.push_back(vertex_of_[static_cast<std::size_t>(position)]);
+    if (hooks_->improved && !hooks_->improved(vertices)) return false;
+  }
+  return !(hooks_->stopping && hooks_->stopping());
+}
+
 bool CliqueSearch::run(Cost floor, const Hooks& hooks) {
   hooks_ = &hooks;
   best_ = floor;
   stopped_ = false;
+  if (!weight_.empty() && !start_greedily()) {
+    hooks_ = nullptr;
+    return false;
+  }
   Level& top = level(0);
   std::fill(top.candidates.begin(), top.candidates.end(), 0);
   for (int i = 0; i < static_cast<int>(weight_.size()); ++i) set(top.candidates, i);

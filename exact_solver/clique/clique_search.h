@@ -7,7 +7,8 @@
 // class by class, the sum of the first weights of the classes up to a candidate bounds every clique among
 // the candidates up to it. The node branches on the candidates from the last back: each one joins the
 // clique, its neighbours among the earlier candidates are the child's candidates, and then it leaves the
-// candidates for good; it stops as soon as the bound of what is left cannot beat the best clique.
+// candidates for good; it stops as soon as the bound of what is left cannot beat the best clique. Greedy
+// cliques grown from the first vertices give it a floor to beat from the start.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,12 @@ class CliqueSearch {
   };
 
   void colour(Level& level);
+  // A clique grown from `start`, each time by the candidate that keeps the most weight in reach; its
+  // weight in `weight`.
+  std::vector<int> greedy_clique(int start, Cost& weight) const;
+  // Greedy cliques from the first vertices, offered before the search to raise the floor it must beat.
+  // False when stopped.
+  bool start_greedily();
   bool expand(std::size_t depth, Cost weight_so_far);
   Level& level(std::size_t depth);
 
