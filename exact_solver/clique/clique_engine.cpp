@@ -16,13 +16,9 @@ namespace {
 
 // The vertices that may be chosen, numbered 0.. for the search, and which pairs of them conflict.
 struct ConflictGraph {
-  std::vector<int> variable;  // search vertex -> variable
-  std::vector<Cost> weight;   // search vertex -> weight
-  std::vector<std::vector<std::uint64_t>> conflict;
-
-  bool conflicting(int u, int v) const {
-    return (conflict[static_cast<std::size_t>(u)][static_cast<std::size_t>(v) >> 6] >> (v & 63)) & 1;
-  }
+  std::vector<int> variable;    // search vertex -> variable
+  std::vector<Cost> weight;     // search vertex -> weight
+  CliqueSearch::Rows conflict;  // the non-edges of the graph whose heaviest clique is sought
 };
 
 ConflictGraph conflict_graph(const CliqueShape& shape) {
@@ -58,7 +54,8 @@ std::string statistics_line(const CliqueShape& shape, const ConflictGraph& graph
 EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
   maxsat::enter_phase("clique search");
   const ConflictGraph graph = conflict_graph(shape);
-  CliqueSearch search(graph.weight, [&graph](int u, int v) { return !graph.conflicting(u, v); });
+  CliqueSearch search(graph.weight, graph.conflict);
+  if (context.stopping()) return EngineResult::interrupted;
   const Cost total = context.soft_weight_total;
   // Choosing nothing is always a model: from here on the incumbent has one.
   if (!context.incumbent.has_model())

@@ -19,43 +19,48 @@ void reset(std::vector<std::uint64_t>& bits, int i) {
   bits[static_cast<std::size_t>(i) >> 6] &= ~(std::uint64_t{1} << (i & 63));
 }
 
+bool test(const std::vector<std::uint64_t>& bits, int i) {
+  return (bits[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1;
+}
+
 // The vertices peeled off one by one, each time the one with the least weight around it (its own and its
 // neighbours' among those left), the first peeled last: the search's vertex order. The vertices of the
 // densest, heaviest part come first, so that the colouring packs them into few classes and the branching,
 // which starts from the last, meets the light and sparse ones while the bounds are loose.
 std::vector<int> peeling_order(const std::vector<maxsat::Cost>& weight,
-                               const std::function<bool(int, int)>& adjacent) {
+                               const CliqueSearch::Rows& non_adjacent) {
   const auto n = static_cast<int>(weight.size());
-  std::vector<maxsat::Cost> around(weight);
+  maxsat::Cost total = 0;
+  for (const maxsat::Cost w : weight) total += w;
+  // Around u: every weight but those of the vertices not adjacent to it.
+  std::vector<maxsat::Cost> around(static_cast<std::size_t>(n), total);
   for (int u = 0; u < n; ++u)
-    for (int v = u + 1; v < n; ++v)
-      if (adjacent(u, v)) {
-        around[static_cast<std::size_t>(u)] += weight[static_cast<std::size_t>(v)];
-        around[static_cast<std::size_t>(v)] += weight[static_cast<std::size_t>(u)];
-      }
+    for (int v = 0; v < n; ++v)
+      if (test(non_adjacent[static_cast<std::size_t>(u)], v))
+        around[static_cast<std::size_t>(u)] -= weight[static_cast<std::size_t>(v)];
   std::vector<char> left(static_cast<std::size_t>(n), 1);
   std::vector<int> order(static_cast<std::size_t>(n));
   for (int rank = n; rank-- > 0;) {
-    int least = -1;
-    for (int u = 0; u < n; ++u)
-      if (left[static_cast<std::size_t>(u)] &&
-          (least < 0 || around[static_cast<std::size_t>(u)] < around[static_cast<std::size_t>(least)]))
-        least = u;
-    left[static_cast<std::size_t>(least)] = 0;
-    order[static_cast<std::size_t>(rank)] = least;
+    auto least = static_cast<std::size_t>(n);
+    for (std::size_t u = 0; u < static_cast<std::size_t>(n); ++u)
+      if (left[u] && (least == static_cast<std::size_t>(n) || around[u] < around[least])) least = u;
+    if (least == static_cast<std::size_t>(n)) break;  // never: one vertex is left per rank
+    left[least] = 0;
+    order[static_cast<std::size_t>(rank)] = static_cast<int>(least);
+    const maxsat::Cost gone = weight[least];
+    const std::vector<std::uint64_t>& apart = non_adjacent[least];
     for (int v = 0; v < n; ++v)
-      if (left[static_cast<std::size_t>(v)] && adjacent(least, v))
-        around[static_cast<std::size_t>(v)] -= weight[static_cast<std::size_t>(least)];
+      if (left[static_cast<std::size_t>(v)] && !test(apart, v)) around[static_cast<std::size_t>(v)] -= gone;
   }
   return order;
 }
 
 }  // namespace
 
-CliqueSearch::CliqueSearch(const std::vector<Cost>& weight, const std::function<bool(int, int)>& adjacent) {
+CliqueSearch::CliqueSearch(const std::vector<Cost>& weight, const Rows& non_adjacent) {
   const int n = static_cast<int>(weight.size());
   words_ = (static_cast<std::size_t>(n) + 63) / 64;
-  vertex_of_ = peeling_order(weight, adjacent);
+  vertex_of_ = peeling_order(weight, non_adjacent);
   weight_.resize(static_cast<std::size_t>(n));
   adjacent_.assign(static_cast<std::size_t>(n), Bits(words_, 0));
   // Levels are made as the search first goes that deep, never moved: a clique has at most n vertices.
@@ -63,8 +68,9 @@ CliqueSearch::CliqueSearch(const std::vector<Cost>& weight, const std::function<
   for (int i = 0; i < n; ++i) {
     const int u = vertex_of_[static_cast<std::size_t>(i)];
     weight_[static_cast<std::size_t>(i)] = weight[static_cast<std::size_t>(u)];
+    const std::vector<std::uint64_t>& apart = non_adjacent[static_cast<std::size_t>(u)];
     for (int j = i + 1; j < n; ++j) {
-      if (!adjacent(u, vertex_of_[static_cast<std::size_t>(j)])) continue;
+      if (test(apart, vertex_of_[static_cast<std::size_t>(j)])) continue;
       set(adjacent_[static_cast<std::size_t>(i)], j);
       set(adjacent_[static_cast<std::size_t>(j)], i);
     }

@@ -23,8 +23,12 @@ class CliqueSearch {
  public:
   using Cost = maxsat::Cost;
 
-  // `weight[v]` > 0 for the vertices 0..n-1; `adjacent(u, v)` for u != v is symmetric.
-  CliqueSearch(const std::vector<Cost>& weight, const std::function<bool(int, int)>& adjacent);
+  // Rows of bits, one per vertex: bit v of row u is set when u and v are not adjacent (symmetric).
+  using Rows = std::vector<std::vector<std::uint64_t>>;
+
+  // A heaviest clique of the graph on vertices 0..n-1 whose non-edges `non_adjacent` lists; `weight[v]`
+  // > 0. Takes time in n * n (about a tenth of a second for 8192 vertices).
+  CliqueSearch(const std::vector<Cost>& weight, const Rows& non_adjacent);
 
   struct Hooks {
     std::function<bool()> stopping;  // asked every few thousand nodes
