@@ -74,8 +74,11 @@ maxsat::Instance random_weighted_independent_set(std::uint64_t seed, int max_var
   const auto density = 20 + random() % 80;
   std::vector<int> chosen(static_cast<std::size_t>(n) + 1);
   for (int v = 1; v <= n; ++v) chosen[static_cast<std::size_t>(v)] = random() % 2 ? v : -v;
-  const auto weight = [&random, huge = seed % 2 == 0] {
-    return huge ? maxsat::kMaxSoftWeight - random() % 1000 : 1 + random() % 1000;
+  // Near 2^63-1, within a thousand, or spread over twelve orders of magnitude.
+  const auto weight = [&random, kind = seed % 3] {
+    if (kind == 0) return maxsat::kMaxSoftWeight - random() % 1000;
+    if (kind == 1) return 1 + random() % 1000;
+    return (std::uint64_t{1} << (random() % 40)) + random() % 1000;
   };
   maxsat::Instance instance;
   for (int a = 1; a <= n; ++a)

@@ -32,7 +32,8 @@ maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& 
 maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars);
 
 // An independent-set problem in the forms found in practice: each vertex chosen by its positive or (as in
-// vertex cover encodings) its negative literal, weights up to 2^63-1 (sums beyond 64 bits), now and then a
+// vertex cover encodings) its negative literal, weights near 2^63-1 (sums beyond 64 bits), small or spread
+// over magnitudes, now and then a
 // soft unit written twice or a hard unit keeping a vertex out; a fifth to all pairs in conflict.
 maxsat::Instance random_weighted_independent_set(std::uint64_t seed, int max_vars);
 

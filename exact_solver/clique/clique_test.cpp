@@ -82,7 +82,7 @@ maxsat::Cost heaviest_independent_set(const CliqueShape& shape) {
 
 TEST(CliqueEngineTest, ProvesTheHeaviestSetOnGraphsBeyondEnumeration) {
   const std::atomic<bool> never_stop{false};
-  for (std::uint64_t seed = 0; seed < 40; ++seed) {
+  for (std::uint64_t seed = 0; seed < 1000; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const maxsat::Instance instance = test_support::random_weighted_independent_set(seed, 40);
     const std::optional<CliqueShape> shape = clique_shape_of(instance);
