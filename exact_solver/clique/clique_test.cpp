@@ -80,6 +80,7 @@ maxsat::Cost heaviest_independent_set(const CliqueShape& shape) {
   return best(best, 1);
 }
 
+// A bound that is slightly wrong cuts off the optimum on few graphs only: a thousand of them.
 TEST(CliqueEngineTest, ProvesTheHeaviestSetOnGraphsBeyondEnumeration) {
   const std::atomic<bool> never_stop{false};
   for (std::uint64_t seed = 0; seed < 1000; ++seed) {
