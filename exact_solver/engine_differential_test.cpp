@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_solver/clique/clique_shape.h"
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "exact_solver/engine_turns.h"
 #include "exact_solver/engines.h"
@@ -21,7 +22,13 @@ namespace {
 struct EngineCase {
   const char* name;
   EngineResult (*solve)(SearchContext&);
+  // Engines made for one shape of instance are run only on that shape (null: on every instance).
+  bool (*applies)(const maxsat::Instance&) = nullptr;
 };
+
+bool independent_set_problem(const maxsat::Instance& instance) {
+  return clique_shape_of(instance).has_value();
+}
 
 // Each engine on its own, and the automatic choice between them.
 const EngineCase kEngines[] = {
@@ -56,6 +63,7 @@ const EngineCase kEngines[] = {
                                                    .other_first = std::chrono::microseconds(10)});
      }},
     {"enumeration", solve_by_enumeration},
+    {"clique", solve_clique, independent_set_problem},
     {"auto", solve_with_best_engine},
     // As the program runs it: the free bounds and models first, then the split into components, then the
     // automatic choice on what is left.
@@ -91,6 +99,8 @@ const InstanceFamily kFamilies[] = {
     {"weighted partial", [](std::uint64_t seed) { return random(seed, true, true); }},
     {"huge weights", [](std::uint64_t seed) { return random(seed, true, true, true); }},
     {"independent set", [](std::uint64_t seed) { return test_support::random_independent_set(seed, 14); }},
+    {"weighted independent set",
+     [](std::uint64_t seed) { return test_support::random_weighted_independent_set(seed, 14); }},
     {"mirrored", [](std::uint64_t seed) { return test_support::random_mirrored(seed, 14); }},
     {"refuted hard clauses", with_refuted_hard_clauses},
 };
@@ -133,7 +143,10 @@ class EngineDifferentialTest : public ::testing::TestWithParam<EngineCase> {};
 
 TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
   const std::atomic<bool> never_stop{false};
+  int solved = 0;
   for (const DifferentialCase& c : differential_cases()) {
+    if (GetParam().applies && !GetParam().applies(c.instance)) continue;
+    ++solved;
     for (std::size_t hint = 0; hint < c.hints.size(); ++hint) {
       SCOPED_TRACE(c.name + ", hint " + std::to_string(hint));
       maxsat::Instance instance = c.instance;  // lent to the greedy start, as the program lends its own
@@ -157,6 +170,8 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
       EXPECT_TRUE(context.lower_bound == c.best->optimum);
     }
   }
+  // An engine for one shape must still meet it: the independent-set families have it throughout.
+  EXPECT_GE(solved, 2 * kSeedsPerFamily);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineDifferentialTest, ::testing::ValuesIn(kEngines),

@@ -1,5 +1,6 @@
-// The automatic engine: enumeration when the instance is small enough to enumerate, then what the engine
-// choice plans (engine_choice.h).
+// The automatic engine: enumeration when the instance is small enough to enumerate, the clique engine when
+// it is an independent-set problem (its bound is made for that shape, where the other engines' bounds see
+// little), then what the engine choice plans (engine_choice.h).
 //
 // Of the two engines, core-guided search on a small formula either finds its cores quickly or hardly
 // progresses: when it is not favoured, its turns grow slowly. Branch and bound keeps working through its
@@ -7,6 +8,7 @@
 // than the favoured engine's.
 #include <optional>
 
+#include "exact_solver/clique/clique_engine.h"
 #include "exact_solver/engine_choice.h"
 #include "exact_solver/engine_turns.h"
 #include "exact_solver/engines.h"
@@ -22,6 +24,7 @@ TurnSchedule turn_schedule(bool favour_branch_and_bound) {
 EngineResult solve_with_best_engine(SearchContext& context) {
   if (const std::optional<EngineResult> result = solve_by_enumeration_within(context, kEnumerationBudget))
     return *result;
+  if (const std::optional<EngineResult> result = solve_as_clique_when_shaped(context)) return *result;
   switch (plan_for(features_of(context.instance))) {
     case EnginePlan::core_guided_alone:
       break;

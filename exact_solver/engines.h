@@ -12,6 +12,10 @@ EngineResult solve_core_guided(SearchContext& context);
 // Depth-first branch and bound with lower bounds from disjoint inconsistent subsets.
 EngineResult solve_branch_and_bound(SearchContext& context);
 
+// A heaviest clique, for instances that are an independent-set problem (clique/clique_engine.h); gives up
+// on any other instance.
+EngineResult solve_clique(SearchContext& context);
+
 // Every assignment, for instances with few variables (enumeration.h).
 EngineResult solve_by_enumeration(SearchContext& context);
 

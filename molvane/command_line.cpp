@@ -16,7 +16,7 @@ const char* const kHelp =
     "\n"
     "Options:\n"
     "  --engine=NAME  search with this engine: auto (the default: chosen from the instance),\n"
-    "                 core-guided or branch-and-bound\n"
+    "                 core-guided, branch-and-bound or clique (independent-set problems only)\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n"
     "  --             end of options: the arguments after it are never options\n"
@@ -47,6 +47,8 @@ bool set_engine(std::string_view name, CommandLine& line) {
     line.engine = solve_core_guided;
   else if (name == "branch-and-bound")
     line.engine = solve_branch_and_bound;
+  else if (name == "clique")
+    line.engine = solve_clique;
   else if (name == "auto")
     line.engine = solve_with_best_engine;
   else
@@ -74,7 +76,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
     } else if (arg.starts_with(kEngineOption)) {
       if (!set_engine(arg.substr(kEngineOption.size()), line)) {
         error = "unknown engine '" + std::string(arg.substr(kEngineOption.size())) +
-                "' (core-guided, branch-and-bound or auto)";
+                "' (core-guided, branch-and-bound, clique or auto)";
         return std::nullopt;
       }
     } else {

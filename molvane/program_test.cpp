@@ -256,6 +256,20 @@ TEST(MolvaneCommandLine, MissingRunFileIsNoHeadStart) {
   EXPECT_EQ(lines_starting(run, 'o').back(), "o 5");
 }
 
+// --engine=clique proves an independent-set problem (here the vertex cover encoding: choosing 2 alone
+// covers both conflicts) and says in a `c` line what it searched; anything else it leaves unsolved.
+TEST(MolvaneCommandLine, CliqueEngineOnItsShapeOnly) {
+  const std::string shaped = write_file("cover.wcnf", "h 1 2 0\nh 2 3 0\n3 -1 0\n4 -2 0\n3 -3 0\n");
+  const ProgramRun run = run_molvane({shaped, "--engine=clique"});
+  EXPECT_EQ(run.code(), 30);
+  EXPECT_EQ(lines_starting(run, 'o').back(), "o 4");
+  EXPECT_NE(run.out.find("c clique: vertices 3"), std::string::npos) << run.out;
+  const std::string other = write_file("not_cover.wcnf", "h 1 2 3 0\nh -1 -2 0\n3 -1 0\n4 -2 0\n3 -3 0\n");
+  const ProgramRun refused = run_molvane({other, "--engine=clique"});
+  EXPECT_NE(refused.code(), 30);
+  EXPECT_NE(refused.out.find("not an independent-set problem"), std::string::npos) << refused.out;
+}
+
 // MOLVANE_THREADS caps branch and bound's threads; a value that is no count is named in a `c` line and
 // the default used. Every setting proves the same optimum.
 TEST(MolvaneThreads, EnvironmentCapsTheThreads) {

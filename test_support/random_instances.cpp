@@ -68,6 +68,34 @@ maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars) {
   return instance;
 }
 
+maxsat::Instance random_weighted_independent_set(std::uint64_t seed, int max_vars) {
+  std::mt19937_64 random(seed);
+  const int n = 2 + static_cast<int>(random() % (max_vars - 1));
+  const auto density = 20 + random() % 80;
+  std::vector<int> chosen(static_cast<std::size_t>(n) + 1);
+  for (int v = 1; v <= n; ++v) chosen[static_cast<std::size_t>(v)] = random() % 2 ? v : -v;
+  // Near 2^63-1, within a thousand, or spread over twelve orders of magnitude.
+  const auto weight = [&random, kind = seed % 3] {
+    if (kind == 0) return maxsat::kMaxSoftWeight - random() % 1000;
+    if (kind == 1) return 1 + random() % 1000;
+    return (std::uint64_t{1} << (random() % 40)) + random() % 1000;
+  };
+  maxsat::Instance instance;
+  for (int a = 1; a <= n; ++a)
+    for (int b = a + 1; b <= n; ++b)
+      if (random() % 100 < density)
+        instance.add_clause(
+            std::vector<int>{-chosen[static_cast<std::size_t>(a)], -chosen[static_cast<std::size_t>(b)]},
+            maxsat::kHardWeight);
+  for (int v = 1; v <= n; ++v) {
+    const int lit = chosen[static_cast<std::size_t>(v)];
+    instance.add_clause(std::vector<int>{lit}, weight());
+    if (random() % 8 == 0) instance.add_clause(std::vector<int>{lit}, weight());
+    if (random() % 10 == 0) instance.add_clause(std::vector<int>{-lit}, maxsat::kHardWeight);
+  }
+  return instance;
+}
+
 maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars) {
   std::mt19937_64 random(seed);
   maxsat::Instance instance;

@@ -31,6 +31,12 @@ maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& 
 // vertex. Its cores overlap heavily and often hold more than one unavoidable violation.
 maxsat::Instance random_independent_set(std::uint64_t seed, int max_vars);
 
+// An independent-set problem in the forms found in practice: each vertex chosen by its positive or (as in
+// vertex cover encodings) its negative literal, weights near 2^63-1 (sums beyond 64 bits), small or spread
+// over magnitudes, now and then a
+// soft unit written twice or a hard unit keeping a vertex out; a fifth to all pairs in conflict.
+maxsat::Instance random_weighted_independent_set(std::uint64_t seed, int max_vars);
+
 // Weighted max-cut on a random graph (x ∨ y and ¬x ∨ ¬y per edge) with some mirrored unit and three-literal
 // pairs: every model's mirror image costs the same. Every fifth seed breaks the mirror with one weight.
 maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars);

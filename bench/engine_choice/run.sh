@@ -38,7 +38,8 @@ for seed in 1 2 3 4 5 6; do
   instances+=("$file")
 done
 # vertices, edge density in percent, heaviest vertex weight
-for shape in "100 50 200" "150 50 200" "200 50 200" "300 30 1000" "400 20 1000"; do
+for shape in "100 50 200" "150 50 200" "200 50 200" "300 30 1000" "400 20 1000" "300 50 1000" "400 50 1000" \
+  "200 80 1000" "400 80 1000"; do
   read -r vertices density weight <<< "$shape"
   file=$DIR/clique-$vertices-d$density-w$weight.wcnf
   [[ -s $file ]] || "$GENERATE" clique "$vertices" "$density" "$weight" 1 > "$file"

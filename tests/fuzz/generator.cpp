@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tests/fuzz/clause_making.h"
+#include "tests/fuzz/clique_family.h"
 #include "tests/fuzz/components_family.h"
 #include "tests/fuzz/random.h"
 #include "tests/fuzz/structured_families.h"
@@ -301,6 +302,7 @@ const std::map<std::string, Maker>& makers() {
       {"graph-covers", graph_covers},
       {"at-most-one", at_most_one_groups},
       {"planted-scale", planted_at_scale},
+      {"weighted-cliques", weighted_cliques},
       {"components",
        [](Random& random, const GeneratorLimits& limits) {
          return independent_parts(random, limits, {tiny, degenerate, big_weights});
@@ -325,6 +327,8 @@ const std::vector<Family>& families() {
       {"graph-covers", "maximum clique, minimum vertex and set cover, up to 20 vertices or sets", false},
       {"at-most-one", "overlapping at-most-one and exactly-one groups, pairwise and ladder encodings", false},
       {"planted-scale", "200-6000 variables, implication-chain cores, planted optimum", false},
+      {"weighted-cliques", "independent-set problems of 12-48 vertices, clique or cover encoding, planted",
+       false},
       {"components", "independent parts side by side, some satisfied throughout", false},
   };
   return list;
