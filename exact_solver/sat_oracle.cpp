@@ -7,23 +7,50 @@
 
 namespace molvane {
 
-// Lets a SIGINT/SIGTERM end a long SAT call: CaDiCaL polls terminate() regularly during search.
+// Lets a SIGINT/SIGTERM end a long SAT call: CaDiCaL polls terminate() regularly during search, about once
+// per decision, so the polls also count the decisions made.
 struct SatOracle::StopPoller : CaDiCaL::Terminator {
   explicit StopPoller(const std::atomic<bool>& flag) : stop_requested(&flag) {}
-  bool terminate() override { return stop_requested->load(std::memory_order_relaxed); }
+  bool terminate() override {
+    ++polls;
+    return stop_requested->load(std::memory_order_relaxed);
+  }
   const std::atomic<bool>* stop_requested;
+  std::int64_t polls = 0;
+};
+
+// Counts conflicts: CaDiCaL offers every clause it learns, one per conflict, and is told not to send it.
+struct SatOracle::ConflictCounter : CaDiCaL::Learner {
+  bool learning(int /*size*/) override {
+    ++conflicts;
+    return false;
+  }
+  void learn(int /*lit*/) override {}
+  std::int64_t conflicts = 0;
 };
 
 SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
     : solver_(std::make_unique<CaDiCaL::Solver>()),
       poller_(std::make_unique<StopPoller>(stop_requested)),
+      conflict_counter_(std::make_unique<ConflictCounter>()),
       max_var_(num_vars) {
   solver_->set("quiet", 1);  // its messages would mix with the answer on standard output
   solver_->connect_terminator(poller_.get());
+  solver_->connect_learner(conflict_counter_.get());
   if (num_vars > 0) solver_->reserve(num_vars);
 }
 
-SatOracle::~SatOracle() { solver_->disconnect_terminator(); }
+SatOracle::~SatOracle() {
+  solver_->disconnect_learner();
+  solver_->disconnect_terminator();
+}
+
+// A conflict costs about as much as ten decisions: CaDiCaL's default search makes several decisions per
+// conflict, and each conflict adds an analysis and a backjump.
+std::int64_t SatOracle::work_done() const {
+  constexpr std::int64_t kDecisionsPerConflict = 10;
+  return conflict_counter_->conflicts + poller_->polls / kDecisionsPerConflict;
+}
 
 void SatOracle::stop_on(const std::atomic<bool>& stop_requested) {
   poller_->stop_requested = &stop_requested;

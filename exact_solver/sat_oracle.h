@@ -57,6 +57,10 @@ class SatOracle {
   SatResult solve(std::span<const int> assumptions, std::int64_t conflict_budget = -1,
                   std::int64_t decision_budget = -1);
 
+  // The work the solver has done so far, in a unit that does not depend on the machine: conflicts, and
+  // decisions at a tenth of a conflict each. Budgets paid in it give the same search on every run.
+  std::int64_t work_done() const;
+
   // After satisfiable: the value of a literal, and the instance's variables as an assignment.
   bool value(int lit);
   maxsat::Assignment model(int num_vars);
@@ -76,8 +80,10 @@ class SatOracle {
 
  private:
   struct StopPoller;
+  struct ConflictCounter;
   std::unique_ptr<CaDiCaL::Solver> solver_;
   std::unique_ptr<StopPoller> poller_;
+  std::unique_ptr<ConflictCounter> conflict_counter_;
   int max_var_;
   int preferred_vars_ = 0;           // variables 1..this have a phase set for the next solve
   std::vector<int> preferred_lits_;  // and these literals' variables

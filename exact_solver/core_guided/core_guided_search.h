@@ -1,5 +1,5 @@
 // The core-guided engine: OLL with incremental totalizers, stratification, hardening, core minimisation
-// under a time budget, and weight-aware core extraction.
+// under a work budget, and weight-aware core extraction.
 //
 // References (cited by number next to each technique):
 //  [1] Andres, Kaufmann, Matheis, Schaub, "Unsatisfiability-based optimization in clasp", ICLP 2012 (OLL).
@@ -128,10 +128,10 @@ class CoreGuidedSearch {
   void relax_core(const std::vector<int>& core, Cost weight);
   void process_sum(int lit, Cost weight);
   void minimize_core(std::vector<int>& core);  // minimisation.cpp
-  // The solves that minimisation makes, under a time budget (check_budget.cpp).
-  void earn_check_time();
+  // The solves that minimisation makes, under a work budget (check_budget.cpp).
+  void earn_check_work();
   SatResult extra_solve(std::span<const int> assumptions);
-  bool check_time_left() const;
+  bool check_work_left() const;
 
   // Weight-aware core extraction (weight_aware_delay.cpp).
   void delay_objective_term(int lit, Cost weight);
@@ -174,10 +174,10 @@ class CoreGuidedSearch {
   std::vector<std::uint8_t> focus_;
   bool focusing_ = false;             // the last solve assumed only the focus
   bool at_most_ones_sought_ = false;  // once per search, also when run() is called again after a stop
-  // Seconds that minimisation may still spend: they earn a share of the time the search
-  // takes to find each core, so that where cores come cheaply, checks on them cannot take over.
-  double extra_solve_seconds_ = 0;
-  std::chrono::steady_clock::time_point last_core_done_ = std::chrono::steady_clock::now();
+  // The solver's work that minimisation may still spend (SatOracle::work_done()): it earns a share of the
+  // work the search does to find each core, so that where cores come cheaply, checks cannot take over.
+  double extra_solve_work_ = 0;
+  std::int64_t work_at_last_core_ = 0;
   CoreGuidedStatistics statistics_;
 };
 

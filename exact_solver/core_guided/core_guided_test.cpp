@@ -28,10 +28,9 @@ maxsat::Instance clique(std::uint64_t seed) {
 }
 
 // Random unweighted Max-3-SAT, six clauses per variable: cores of several clauses that are rarely minimal.
-maxsat::Instance max_3_sat(std::uint64_t seed) {
+maxsat::Instance max_3_sat_over(std::uint64_t seed, int vars) {
   std::mt19937_64 random(seed);
   maxsat::Instance instance;
-  const int vars = 6 + static_cast<int>(seed % 4);
   for (int c = 0; c < 6 * vars; ++c) {
     std::vector<int> lits;
     for (int k = 0; k < 3; ++k) {
@@ -41,6 +40,10 @@ maxsat::Instance max_3_sat(std::uint64_t seed) {
     instance.add_clause(lits, 1);
   }
   return instance;
+}
+
+maxsat::Instance max_3_sat(std::uint64_t seed) {
+  return max_3_sat_over(seed, 6 + static_cast<int>(seed % 4));
 }
 
 // Weighted vertices of a random graph, two of them at most when they are not adjacent (a weighted clique):
@@ -203,6 +206,29 @@ TEST(CoreGuidedTechniques, FirstCoreIsAmongTheHeaviest) {
   ASSERT_FALSE(lower_bounds.empty());
   EXPECT_TRUE(lower_bounds.front() == 100);
   EXPECT_TRUE(lower_bounds.back() == 101);
+}
+
+// The checks of minimisation are paid in the SAT solver's work, not in seconds: the same instance gets the
+// same cores, checks and models on every run, however busy the machine. Instances big enough for the budget
+// to leave literals unchecked.
+TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
+  const std::atomic<bool> never_stop{false};
+  for (std::uint64_t seed = 0; seed < 4; ++seed) {
+    SCOPED_TRACE(seed);
+    const maxsat::Instance instance = max_3_sat_over(seed, 40);
+    std::vector<CoreGuidedStatistics> runs;
+    for (int run = 0; run < 2; ++run) {
+      Incumbent incumbent(instance);
+      SearchContext context(instance, incumbent, never_stop);
+      CoreGuidedSearch search(context, {});
+      ASSERT_EQ(search.run(), EngineResult::optimum_proved);
+      runs.push_back(search.statistics());
+    }
+    EXPECT_EQ(runs[0].cores, runs[1].cores);
+    EXPECT_EQ(runs[0].minimized_literals, runs[1].minimized_literals);
+    EXPECT_EQ(runs[0].hardened_literals, runs[1].hardened_literals);
+    EXPECT_EQ(runs[0].improving_solves, runs[1].improving_solves);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Core minimisation [5]: deletion-based, each check under a conflict budget and all of them under the time
+// Core minimisation [5]: deletion-based, each check under a conflict budget and all of them under the work
 // budget of the checks (check_budget.cpp).
 #include "exact_solver/core_guided/core_guided_search.h"
 
@@ -11,12 +11,12 @@ constexpr std::size_t kMinimizeMaxCoreSize = 1000;
 }  // namespace
 
 // A literal whose check runs out of budget (or finds a model) stays in the core, and so do those left when
-// the time budget is spent.
+// the work budget is spent.
 void CoreGuidedSearch::minimize_core(std::vector<int>& core) {
   if (!options_.minimize_cores || core.size() <= 1 || core.size() > kMinimizeMaxCoreSize) return;
   const std::vector<int> candidates = core;
   for (int lit : candidates) {
-    if (core.size() <= 1 || !check_time_left()) return;
+    if (core.size() <= 1 || !check_work_left()) return;
     std::vector<int> without;
     for (int other : core)
       if (other != lit) without.push_back(other);

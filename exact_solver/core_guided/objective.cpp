@@ -22,6 +22,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
                         ? std::move(context.hard_clauses)
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
       oracle_(*oracle_owner_) {
+  work_at_last_core_ = oracle_.work_done();  // the hard-part check's work earns no checks
   if (!hard_clauses_loaded_) add_hard_clauses();
   // Stopped while loading: run() ends before it uses the formula, so the rest (sorting millions of soft
   // clauses among them) is left undone.

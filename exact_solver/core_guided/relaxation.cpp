@@ -1,7 +1,6 @@
 // What the search does with a core [1, 2]: shrink it (minimisation.cpp), pay its lightest
 // weight, and relax it with a totalizer whose next output takes over the weight given up.
 #include <algorithm>
-#include <chrono>
 
 #include "exact_solver/core_guided/core_guided_search.h"
 
@@ -12,7 +11,7 @@ namespace molvane {
 void CoreGuidedSearch::process_core(std::vector<int> core) {
   ++statistics_.cores;
   if (!delayed_.empty()) ++statistics_.cores_while_delayed;
-  earn_check_time();
+  earn_check_work();
 #ifndef NDEBUG
   const std::vector<int> found = core;
 #endif
@@ -30,7 +29,7 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
   else
     relax_core(core, weight);
   report_lower_bound();
-  last_core_done_ = std::chrono::steady_clock::now();
+  work_at_last_core_ = oracle_.work_done();
 }
 
 // Relaxes the core with a totalizer over its violations. One is already paid for; the objective literal "no
