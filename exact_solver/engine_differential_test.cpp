@@ -52,13 +52,13 @@ const EngineCase kEngines[] = {
     // every state.
     {"turns_favouring_core_guided",
      [](SearchContext& context) {
-       return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = false,
+       return solve_by_turns(context, TurnSchedule{.favour_parked = false,
                                                    .favoured_first = std::chrono::microseconds(20),
                                                    .other_first = std::chrono::microseconds(10)});
      }},
     {"turns_favouring_branch_and_bound",
      [](SearchContext& context) {
-       return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = true,
+       return solve_by_turns(context, TurnSchedule{.favour_parked = true,
                                                    .favoured_first = std::chrono::microseconds(20),
                                                    .other_first = std::chrono::microseconds(10)});
      }},

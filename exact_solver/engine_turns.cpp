@@ -28,10 +28,10 @@ constexpr auto kStopLookInterval = std::chrono::milliseconds(10);
 class TurnAlarm {
  public:
   TurnAlarm(const std::atomic<bool>& stop_requested, std::atomic<bool>& core_guided_stop,
-            std::atomic<bool>& branch_and_bound_stop)
+            std::atomic<bool>& parked_stop)
       : stop_requested_(stop_requested),
         core_guided_stop_(core_guided_stop),
-        branch_and_bound_stop_(branch_and_bound_stop),
+        parked_stop_(parked_stop),
         thread_([this] { watch(); }) {}
   ~TurnAlarm() {
     {
@@ -63,7 +63,7 @@ class TurnAlarm {
     while (!quit_) {
       if (stop_requested_.load(std::memory_order_relaxed)) {
         core_guided_stop_.store(true);
-        branch_and_bound_stop_.store(true);
+        parked_stop_.store(true);
       }
       Clock::time_point wake = Clock::now() + kStopLookInterval;
       if (deadline_) {
@@ -80,7 +80,7 @@ class TurnAlarm {
 
   const std::atomic<bool>& stop_requested_;
   std::atomic<bool>& core_guided_stop_;
-  std::atomic<bool>& branch_and_bound_stop_;
+  std::atomic<bool>& parked_stop_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::optional<Clock::time_point> deadline_;
@@ -91,7 +91,10 @@ class TurnAlarm {
 class Turns {
  public:
   Turns(SearchContext& whole, const TurnSchedule& schedule);
-  ~Turns() { end_branch_and_bound(); }
+  ~Turns() {
+    end_parked_engine();
+    report_statistics();
+  }
   Turns(const Turns&) = delete;
   Turns& operator=(const Turns&) = delete;
 
@@ -99,25 +102,27 @@ class Turns {
 
  private:
   std::optional<EngineResult> core_guided_turn(CoreGuidedSearch& search, Clock::duration length);
-  std::optional<EngineResult> branch_and_bound_turn(Clock::duration length);
-  void start_branch_and_bound();
-  void end_branch_and_bound();
+  std::optional<EngineResult> parked_turn(Clock::duration length);
+  void start_parked_engine();
+  void end_parked_engine();
   std::optional<EngineResult> dropped_out(const SearchContext& engine);
   bool proved_by_bounds() const;
+  void report_statistics();
 
   SearchContext& whole_;
   const TurnSchedule schedule_;
   std::atomic<bool> core_guided_stop_{false};
-  std::atomic<bool> branch_and_bound_stop_{false};
+  std::atomic<bool> parked_stop_{false};
   SearchContext core_guided_context_;
-  SearchContext branch_and_bound_context_;
+  SearchContext parked_context_;
   TurnGate gate_;
   bool core_guided_running_ = true;  // until it returns anything but the end of a turn
-  bool branch_and_bound_running_ = false;
-  std::thread branch_and_bound_thread_;
-  std::mutex lock_;  // guards branch_and_bound_result_
-  std::condition_variable branch_and_bound_done_;
-  std::optional<EngineResult> branch_and_bound_result_;
+  bool parked_running_ = false;
+  std::thread parked_thread_;
+  std::mutex lock_;  // guards parked_result_
+  std::condition_variable parked_done_;
+  std::optional<EngineResult> parked_result_;
+  std::shared_ptr<CoreGuidedSearch> core_guided_;
   TurnAlarm alarm_;  // last: its thread looks at the flags above
 };
 
@@ -125,12 +130,12 @@ Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
     : whole_(whole),
       schedule_(schedule),
       core_guided_context_(whole.instance, whole.incumbent, core_guided_stop_),
-      branch_and_bound_context_(whole.instance, whole.incumbent, branch_and_bound_stop_),
-      alarm_(whole.stop_requested, core_guided_stop_, branch_and_bound_stop_) {
-  for (SearchContext* engine : {&core_guided_context_, &branch_and_bound_context_})
+      parked_context_(whole.instance, whole.incumbent, parked_stop_),
+      alarm_(whole.stop_requested, core_guided_stop_, parked_stop_) {
+  for (SearchContext* engine : {&core_guided_context_, &parked_context_})
     engine->on_bounds = [this](Cost lower, Cost) { whole_.raise_lower_bound(lower); };
-  branch_and_bound_context_.threads = whole.threads;
-  branch_and_bound_context_.turns = &gate_;
+  parked_context_.threads = whole.threads;
+  parked_context_.turns = &gate_;
   if (whole.hard_clauses) {
     whole.hard_clauses->stop_on(core_guided_stop_);
     core_guided_context_.hard_clauses = std::move(whole.hard_clauses);
@@ -139,21 +144,19 @@ Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
 
 EngineResult Turns::run() {
   // Built before any turn starts: only a stop request leaves it unfinished.
-  auto core_guided = std::make_shared<CoreGuidedSearch>(core_guided_context_, CoreGuidedOptions{});
-  whole_.engine_state = core_guided;
+  core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, CoreGuidedOptions{});
+  whole_.engine_state = core_guided_;
   if (whole_.stopping()) return EngineResult::interrupted;
-  start_branch_and_bound();
+  start_parked_engine();
   std::chrono::duration<double> favoured = schedule_.favoured_first;
   std::chrono::duration<double> other = schedule_.other_first;
   while (true) {
-    const auto core_guided_length = schedule_.favour_branch_and_bound ? other : favoured;
-    const auto branch_and_bound_length = schedule_.favour_branch_and_bound ? favoured : other;
+    const auto core_guided_length = schedule_.favour_parked ? other : favoured;
+    const auto parked_length = schedule_.favour_parked ? favoured : other;
     if (const auto end =
-            core_guided_turn(*core_guided, std::chrono::duration_cast<Clock::duration>(core_guided_length)))
+            core_guided_turn(*core_guided_, std::chrono::duration_cast<Clock::duration>(core_guided_length)))
       return *end;
-    if (const auto end =
-            branch_and_bound_turn(std::chrono::duration_cast<Clock::duration>(branch_and_bound_length)))
-      return *end;
+    if (const auto end = parked_turn(std::chrono::duration_cast<Clock::duration>(parked_length))) return *end;
     favoured *= schedule_.favoured_growth;
     other *= schedule_.other_growth;
   }
@@ -176,69 +179,78 @@ std::optional<EngineResult> Turns::core_guided_turn(CoreGuidedSearch& search, Cl
   return result;
 }
 
-std::optional<EngineResult> Turns::branch_and_bound_turn(Clock::duration length) {
-  if (!branch_and_bound_running_) return std::nullopt;
+std::optional<EngineResult> Turns::parked_turn(Clock::duration length) {
+  if (!parked_running_) return std::nullopt;
   const Clock::time_point deadline = Clock::now() + length;
   gate_.open();
   {
     std::unique_lock<std::mutex> guard(lock_);
-    while (!branch_and_bound_result_ && !whole_.stopping() && Clock::now() < deadline)
-      branch_and_bound_done_.wait_until(guard, std::min(deadline, Clock::now() + kStopLookInterval));
+    while (!parked_result_ && !whole_.stopping() && Clock::now() < deadline)
+      parked_done_.wait_until(guard, std::min(deadline, Clock::now() + kStopLookInterval));
   }
   gate_.close();
   std::optional<EngineResult> result;
   {
     const std::lock_guard<std::mutex> guard(lock_);
-    result = branch_and_bound_result_;
+    result = parked_result_;
   }
   if (!result) {
     if (whole_.stopping()) return EngineResult::interrupted;
     if (proved_by_bounds()) return EngineResult::optimum_proved;
     return std::nullopt;
   }
-  end_branch_and_bound();
-  if (*result == EngineResult::gave_up) return dropped_out(branch_and_bound_context_);
+  end_parked_engine();
+  if (*result == EngineResult::gave_up) return dropped_out(parked_context_);
   return result;
 }
 
-// Branch and bound runs on a thread of its own (with its workers), parked at the gate between its turns.
-void Turns::start_branch_and_bound() {
+// The parked engine runs on a thread of its own (branch and bound with its workers), parked at the gate
+// between its turns.
+void Turns::start_parked_engine() {
   try {
-    branch_and_bound_thread_ = std::thread([this] {
+    parked_thread_ = std::thread([this] {
       EngineResult result = EngineResult::gave_up;
       {
         const TurnGate::Member member(&gate_);
         try {
-          result = solve_branch_and_bound(branch_and_bound_context_);
+          result = schedule_.parked_engine(parked_context_);
         } catch (const std::exception& error) {
-          branch_and_bound_context_.failure = std::string("branch and bound stopped: ") + error.what();
+          parked_context_.failure = std::string("search stopped: ") + error.what();
         }
       }
       const std::lock_guard<std::mutex> guard(lock_);
-      branch_and_bound_result_ = result;
-      branch_and_bound_done_.notify_all();
+      parked_result_ = result;
+      parked_done_.notify_all();
     });
-    branch_and_bound_running_ = true;
+    parked_running_ = true;
   } catch (const std::system_error&) {
     // No thread to be had: core-guided search goes on alone.
   }
 }
 
-// Wakes branch and bound (if still parked) with its stop flag set, and waits for it to return.
-void Turns::end_branch_and_bound() {
-  branch_and_bound_running_ = false;
-  if (!branch_and_bound_thread_.joinable()) return;
-  branch_and_bound_stop_.store(true);
+// Wakes the parked engine (if still parked) with its stop flag set, and waits for it to return.
+void Turns::end_parked_engine() {
+  parked_running_ = false;
+  if (!parked_thread_.joinable()) return;
+  parked_stop_.store(true);
   gate_.open();
-  branch_and_bound_thread_.join();
+  parked_thread_.join();
 }
 
 // An engine gave up (an internal check failed): the other goes on alone, and when it is gone too, the
 // search gives up with what went wrong.
 std::optional<EngineResult> Turns::dropped_out(const SearchContext& engine) {
   if (!engine.failure.empty()) whole_.failure = engine.failure;
-  if (core_guided_running_ || branch_and_bound_running_) return std::nullopt;
+  if (core_guided_running_ || parked_running_) return std::nullopt;
   return EngineResult::gave_up;
+}
+
+// Both engines' counters, once the parked one has returned (it writes its own as it ends).
+void Turns::report_statistics() {
+  whole_.statistics = core_guided_ ? core_guided_->statistics().text() : std::string();
+  if (parked_context_.statistics.empty()) return;
+  if (!whole_.statistics.empty()) whole_.statistics += '\n';
+  whole_.statistics += parked_context_.statistics;
 }
 
 // One engine's lower bound has met the cost of the other's model.

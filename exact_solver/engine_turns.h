@@ -1,21 +1,26 @@
-// Core-guided search and branch and bound taking turns on one instance, so that an instance either engine
-// settles quickly never waits long on the other. Both work on the same incumbent and raise the same lower
-// bound; neither loses its place between turns: the core-guided search keeps its SAT solver and cores and
-// goes on from them, branch and bound is parked where it stands (turn_gate.h). Core-guided search goes
-// first, so that branch and bound starts from the model it found. The turns grow, the favoured engine's
+// Core-guided search and a search engine that can be parked (branch and bound, or the clique engine on its
+// shape) taking turns on one instance, so that an instance either engine settles quickly never waits long
+// on the other. Both work on the same incumbent and raise the same lower bound; neither loses its place
+// between turns: the core-guided search keeps its SAT solver and cores and goes on from them, the other
+// engine is parked where it stands (turn_gate.h). Core-guided search goes first, so that the other engine
+// starts from the model it found. The turns grow, the favoured engine's
 // faster than the other's, so that the other's share of the time shrinks as the search goes on (measured
 // on the bundled random and crafted instances and on bench/engine_choice/).
 #pragma once
 
 #include <chrono>
 
+#include "exact_solver/engines.h"
 #include "exact_solver/search_context.h"
 
 namespace molvane {
 
 struct TurnSchedule {
   using Seconds = std::chrono::duration<double>;
-  bool favour_branch_and_bound = false;
+  // The engine parked between its turns: it looks for stop requests through SearchContext::stopping(),
+  // which is where it waits while the turn is core-guided search's.
+  EngineResult (*parked_engine)(SearchContext&) = solve_branch_and_bound;
+  bool favour_parked = false;
   // Each engine's first turn, and how much longer each next one is. The other engine's turns grow slowly:
   // their first ones catch what it settles quickly, later ones cost the favoured engine little.
   Seconds favoured_first{0.2};
@@ -25,7 +30,7 @@ struct TurnSchedule {
 };
 
 // The schedule the automatic engine uses (engine_dispatch.cpp).
-TurnSchedule turn_schedule(bool favour_branch_and_bound);
+TurnSchedule turn_schedule(bool favour_parked);
 
 // Ends as an engine does (engines.h): optimum proved, hard clauses refuted, interrupted, or gave up when
 // both engines did.

@@ -78,7 +78,7 @@ maxsat::Instance fixture(const std::string& name) {
 TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
   struct Case {
     const char* fixture;
-    bool favour_branch_and_bound;
+    bool favour_parked;
     const char* optimum;
   };
   const Case cases[] = {
@@ -92,7 +92,7 @@ TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
     context.threads = 2;
-    ASSERT_EQ(solve_by_turns(context, turn_schedule(c.favour_branch_and_bound)), EngineResult::optimum_proved)
+    ASSERT_EQ(solve_by_turns(context, turn_schedule(c.favour_parked)), EngineResult::optimum_proved)
         << context.failure;
     EXPECT_EQ(maxsat::to_decimal(incumbent.cost()), c.optimum);
     EXPECT_TRUE(context.lower_bound == incumbent.cost());
@@ -103,14 +103,14 @@ TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
 // the search with that model, whoever has the turn and however long the turns are.
 TEST(EngineTurns, StopsAtARequestWithTheBestModel) {
   const maxsat::Instance instance = fixture("layered-priorities-42.wcnf");
-  for (const bool favour_branch_and_bound : {false, true}) {
+  for (const bool favour_parked : {false, true}) {
     std::atomic<bool> stop{false};
     Incumbent incumbent(instance);
     incumbent.on_improvement = [&stop](Cost) { stop.store(true); };
     SearchContext context(instance, incumbent, stop);
     context.threads = 2;
     const EngineResult result =
-        solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = favour_branch_and_bound,
+        solve_by_turns(context, TurnSchedule{.favour_parked = favour_parked,
                                              .favoured_first = std::chrono::hours(1),
                                              .other_first = std::chrono::hours(1)});
     EXPECT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved);

@@ -79,7 +79,7 @@ const EngineCase kEngines[] = {
      }},
     {"turns",
      [](SearchContext& context) {
-       return solve_by_turns(context, TurnSchedule{.favour_branch_and_bound = false,
+       return solve_by_turns(context, TurnSchedule{.favour_parked = false,
                                                    .favoured_first = std::chrono::microseconds(20),
                                                    .other_first = std::chrono::microseconds(10)});
      }},

@@ -1,6 +1,7 @@
 #include "exact_solver/clique/clique_engine.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,11 +101,14 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
 
 }  // namespace
 
-std::optional<EngineResult> solve_as_clique_when_shaped(SearchContext& context) {
-  if (context.instance.num_vars > kMaxCliqueVertices) return std::nullopt;
-  const std::optional<CliqueShape> shape = clique_shape_of(context.instance);
-  if (!shape) return std::nullopt;
-  return solve_shaped(context, *shape);
+bool clique_engine_applies(const maxsat::Instance& instance) {
+  constexpr double kFewestConflictsPerPair = 0.05;
+  if (instance.num_vars > kMaxCliqueVertices) return false;
+  const std::optional<CliqueShape> shape = clique_shape_of(instance);
+  if (!shape) return false;
+  const double vertices = shape->vertices;
+  return static_cast<double>(shape->conflicts.size()) >=
+         kFewestConflictsPerPair * vertices * (vertices - 1) / 2;
 }
 
 EngineResult solve_clique(SearchContext& context) {

@@ -3,8 +3,6 @@
 // with the other engines in engines.h.
 #pragma once
 
-#include <optional>
-
 #include "exact_solver/search_context.h"
 
 namespace molvane {
@@ -13,8 +11,11 @@ namespace molvane {
 // bytes, eight megabytes here.
 inline constexpr int kMaxCliqueVertices = 8192;
 
-// Solves the instance with the clique engine when it has the shape and at most kMaxCliqueVertices
-// variables; nothing otherwise.
-std::optional<EngineResult> solve_as_clique_when_shaped(SearchContext& context);
+// Whether the automatic choice gives the instance to the clique engine: it has the shape, at most
+// kMaxCliqueVertices variables, and conflicts between at least one pair of vertices in twenty. With fewer,
+// the cliques are large and the colour classes many, the clique search's bound is loose, and branch and
+// bound or core-guided search did better (bench/engine_choice/run.sh: graphs of 300 vertices and edge
+// density 98 %, proved by them in 7 s, not by the clique search in 20 s; at 95 % by none).
+bool clique_engine_applies(const maxsat::Instance& instance);
 
 }  // namespace molvane

@@ -136,19 +136,21 @@ TEST(CliqueEngineTest, GivesUpOnOtherShapes) {
   EXPECT_NE(context.failure.find("independent-set"), std::string::npos);
 }
 
-// The automatic choice gives an independent-set problem too large to enumerate to the clique engine (its
-// statistics show it), and any other instance to the engines it had before.
+// The automatic choice gives an independent-set problem too large to enumerate to the clique engine, taking
+// turns with core-guided search (its statistics show it; core-guided search cannot settle this one in its
+// first short turn), and any other instance to the engines it had before.
 TEST(CliqueEngineTest, AutomaticChoiceTakesItForItsShapeOnly) {
   const std::atomic<bool> never_stop{false};
-  const maxsat::Instance shaped = clique_problem(60, 50);
-  maxsat::Instance other = shaped;  // one soft clause of three literals more
+  const maxsat::Instance shaped = clique_problem(150, 50);
+  maxsat::Instance other = clique_problem(60, 50);  // with one soft clause of three literals more
   other.add_clause(std::vector<int>{1, 2, 3}, 5);
   for (const maxsat::Instance* instance : {&shaped, static_cast<const maxsat::Instance*>(&other)}) {
     Incumbent incumbent(*instance);
     SearchContext context(*instance, incumbent, never_stop);
     context.threads = 1;
     EXPECT_EQ(solve_with_best_engine(context), EngineResult::optimum_proved) << context.failure;
-    EXPECT_EQ(context.statistics.starts_with("clique:"), instance == &shaped) << context.statistics;
+    EXPECT_EQ(context.statistics.find("clique:") != std::string::npos, instance == &shaped)
+        << context.statistics;
   }
 }
 
