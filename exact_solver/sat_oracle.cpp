@@ -20,7 +20,10 @@ SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
       max_var_(num_vars) {
   solver_->set("quiet", 1);  // its messages would mix with the answer on standard output
   solver_->connect_terminator(poller_.get());
-  if (num_vars > 0) solver_->reserve(num_vars);
+}
+
+void SatOracle::reserve(int vars) {
+  if (vars > 0) solver_->reserve(vars);
 }
 
 SatOracle::~SatOracle() { solver_->disconnect_terminator(); }
