@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "exact_solver/sat_oracle.h"
+#include "exact_solver/stoppable_reserve.h"
 #include "greedy_start/borrowed_start.h"
 #include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/stop_signals.h"
@@ -54,10 +57,12 @@ std::optional<EngineResult> settle_with_free_models(SearchContext& context,
   if (!unit_bound) return EngineResult::interrupted;
   context.raise_lower_bound(*unit_bound);
   if (!context.incumbent.has_model() && context.lendable != nullptr) {
-    greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping);
+    std::shared_ptr<void> left_after_stop;
+    greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping, left_after_stop);
+    if (left_after_stop) context.hand_over(std::move(left_after_stop));
     if (context.stopping()) return EngineResult::interrupted;
     maxsat::enter_phase("checking the greedy start");
-    if (greedy) context.incumbent.offer(*greedy, stopping);
+    if (greedy) context.incumbent.offer(*greedy);
     if (context.stopping()) return EngineResult::interrupted;
   }
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
@@ -77,9 +82,14 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
   // Stopped with millions of clauses loaded: the solver is handed over rather than freed, which would
   // take longer than the answer may wait (see SearchContext::engine_state).
   const auto interrupted = [&] {
-    context.engine_state = oracle;
+    context.hand_over(oracle);
     return EngineResult::interrupted;
   };
+  std::shared_ptr<void> reserving;
+  if (!reserve_stoppably(oracle, instance.num_vars, stopping, reserving)) {
+    if (reserving) context.hand_over(std::move(reserving));
+    return interrupted();
+  }
   // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes,
   // more often than in the passes above, as each clause costs the solver several cache misses (a few
   // microseconds each on a busy machine).
@@ -107,7 +117,7 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
       break;
   }
   maxsat::enter_phase("checking the hard clauses' model");
-  context.incumbent.offer(oracle->model(instance.num_vars), stopping);
+  context.incumbent.offer(oracle->model(instance.num_vars));
   if (context.stopping()) return interrupted();
   if (incumbent_meets_lower_bound(context)) return EngineResult::optimum_proved;
   context.hard_clauses = std::move(oracle);

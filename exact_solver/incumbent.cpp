@@ -2,22 +2,21 @@
 
 namespace molvane {
 
-bool Incumbent::offer(const Assignment& model) { return offer(model, {}); }
-
-bool Incumbent::offer(const Assignment& model, const std::function<bool()>& should_stop) {
-  const std::function<bool()> stopping = [&] {
-    return (should_stop_ && should_stop_()) || (should_stop && should_stop());
-  };
-  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(instance_, model, stopping);
-  check_cut_short_ = !checked;
-  if (!checked) return false;
-  const maxsat::Evaluation& evaluation = *checked;
-  if (!evaluation.hard_satisfied) return false;
-  if (model_ && evaluation.cost >= cost_) return false;
-  model_ = model;
-  cost_ = evaluation.cost;
-  if (on_improvement) on_improvement(cost_);
-  return true;
+bool Incumbent::offer(const Assignment& model) {
+  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(instance_, model, should_stop_);
+  if (!checked) {
+    last_verdict_ = Verdict::cut_short;
+  } else if (!checked->hard_satisfied) {
+    last_verdict_ = Verdict::violates_hard;
+  } else if (model_ && checked->cost >= cost_) {
+    last_verdict_ = Verdict::not_cheaper;
+  } else {
+    last_verdict_ = Verdict::kept;
+    model_ = model;
+    cost_ = checked->cost;
+    if (on_improvement) on_improvement(cost_);
+  }
+  return last_verdict_ == Verdict::kept;
 }
 
 }  // namespace molvane

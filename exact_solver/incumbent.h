@@ -19,18 +19,25 @@ using maxsat::Instance;
 class Incumbent {
  public:
   // `should_stop` (may be empty) is asked as each offered model is checked: on millions of clauses the
-  // check takes longer than a stop request may wait.
+  // check takes longer than a stop request may wait. Every offer, whoever makes it, asks the same one.
   explicit Incumbent(const Instance& instance, std::function<bool()> should_stop = {})
       : instance_(instance), should_stop_(std::move(should_stop)) {}
+
+  // What came of an offer.
+  enum class Verdict {
+    kept,           // the new best
+    violates_hard,  // some hard clause is false
+    not_cheaper,    // a model of the hard clauses, but the best so far costs no more
+    cut_short,      // a stop request ended the check: nothing is known of the model
+  };
 
   // Checks `model`; keeps it when every hard clause holds and it is cheaper than the current best.
   // Returns true when it became the new best. A check that a stop request cuts short keeps nothing: only
   // a model checked in full is ever the best (see check_cut_short).
   bool offer(const Assignment& model);
-  // The same, the check asking `should_stop` too.
-  bool offer(const Assignment& model, const std::function<bool()>& should_stop);
+  Verdict last_verdict() const { return last_verdict_; }
   // The last offer returned false because a stop request ended its check, not because of the model.
-  bool check_cut_short() const { return check_cut_short_; }
+  bool check_cut_short() const { return last_verdict_ == Verdict::cut_short; }
 
   bool has_model() const { return model_.has_value(); }
   // Both require has_model().
@@ -49,7 +56,7 @@ class Incumbent {
  private:
   const Instance& instance_;
   std::function<bool()> should_stop_;
-  bool check_cut_short_ = false;
+  Verdict last_verdict_ = Verdict::not_cheaper;
   std::optional<Assignment> model_;
   Cost cost_ = 0;
 };

@@ -55,6 +55,29 @@ TEST(Incumbent, AStopDuringTheCheckKeepsTheLastCheckedBest) {
   EXPECT_FALSE(small_incumbent.check_cut_short());
 }
 
+// One offer of each verdict, in turn, on an instance whose check is cut short when asked to stop; only
+// a kept model changes the best.
+TEST(Incumbent, TellsWhatCameOfEachOffer) {
+  const Instance big = checked_in_pieces();
+  bool stop = false;
+  Incumbent incumbent(big, [&stop] { return stop; });
+  EXPECT_FALSE(incumbent.offer(all(big, 1)));  // x1 and x2 both true: a hard clause is false
+  EXPECT_EQ(incumbent.last_verdict(), Incumbent::Verdict::violates_hard);
+  EXPECT_FALSE(incumbent.has_model());
+  maxsat::Assignment odd = all(big, 0);
+  for (int var = 1; var <= 12; var += 2) odd[var] = 1;  // costs 2 + 4 + ... + 12 = 42
+  EXPECT_TRUE(incumbent.offer(odd));
+  EXPECT_EQ(incumbent.last_verdict(), Incumbent::Verdict::kept);
+  EXPECT_FALSE(incumbent.offer(all(big, 0)));  // costs 78
+  EXPECT_EQ(incumbent.last_verdict(), Incumbent::Verdict::not_cheaper);
+  stop = true;
+  maxsat::Assignment even = all(big, 0);
+  for (int var = 2; var <= 12; var += 2) even[var] = 1;  // would cost 36
+  EXPECT_FALSE(incumbent.offer(even));
+  EXPECT_EQ(incumbent.last_verdict(), Incumbent::Verdict::cut_short);
+  EXPECT_TRUE(incumbent.cost() == 42);
+}
+
 struct EngineCase {
   const char* name;
   EngineResult (*solve)(SearchContext&);

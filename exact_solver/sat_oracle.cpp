@@ -37,7 +37,10 @@ SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
   solver_->set("quiet", 1);  // its messages would mix with the answer on standard output
   solver_->connect_terminator(poller_.get());
   solver_->connect_learner(conflict_counter_.get());
-  if (num_vars > 0) solver_->reserve(num_vars);
+}
+
+void SatOracle::reserve(int vars) {
+  if (vars > 0) solver_->reserve(vars);
 }
 
 SatOracle::~SatOracle() {

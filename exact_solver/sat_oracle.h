@@ -46,6 +46,11 @@ class SatOracle {
   // Solves from now on end at requests on this flag instead of the one given at construction.
   void stop_on(const std::atomic<bool>& stop_requested);
 
+  // Makes room for variables up to `vars` at once; without it the solver grows its arrays as clauses name
+  // new variables, copying them at every doubling. One call that no stop request ends, a second or so for
+  // two million variables: reserve_stoppably() (stoppable_reserve.h) makes it on a thread of its own.
+  void reserve(int vars);
+
   int new_var() { return ++max_var_; }
   int max_var() const { return max_var_; }
 

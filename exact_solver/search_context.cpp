@@ -1,6 +1,7 @@
 #include "exact_solver/search_context.h"
 
 #include <cassert>
+#include <utility>
 
 namespace molvane {
 
@@ -10,6 +11,15 @@ void SearchContext::raise_lower_bound(Cost bound) {
   if (bound <= lower_bound) return;
   lower_bound = bound;
   if (on_bounds) on_bounds(lower_bound, incumbent.has_model() ? incumbent.cost() : ~Cost{0});
+}
+
+void SearchContext::hand_over(std::shared_ptr<void> state) {
+  if (!engine_state) {
+    engine_state = std::move(state);
+    return;
+  }
+  using Both = std::pair<std::shared_ptr<void>, std::shared_ptr<void>>;
+  engine_state = std::make_shared<Both>(std::move(engine_state), std::move(state));
 }
 
 }  // namespace molvane

@@ -16,7 +16,9 @@ namespace {
 // so that it outlives the answer (see SearchContext::engine_state).
 struct RestSearch {
   RestSearch(SettledSplit parts, const std::atomic<bool>& stop_requested)
-      : split(std::move(parts)), incumbent(split.rest), context(split.rest, incumbent, stop_requested) {}
+      : split(std::move(parts)),
+        incumbent(split.rest, [&stop_requested] { return stop_requested.load(std::memory_order_relaxed); }),
+        context(split.rest, incumbent, stop_requested) {}
   SettledSplit split;
   Incumbent incumbent;
   SearchContext context;
@@ -26,7 +28,7 @@ struct RestSearch {
 // bound on the rest, plus what the settled components cost, bounds the whole.
 EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine& engine) {
   const auto state = std::make_shared<RestSearch>(std::move(split), whole.stop_requested);
-  whole.engine_state = state;
+  whole.hand_over(state);
   const SettledSplit& parts = state->split;
   const Incumbent& rest_incumbent = state->incumbent;
   SearchContext& rest = state->context;

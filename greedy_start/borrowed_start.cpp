@@ -19,33 +19,28 @@ constexpr std::uint32_t kSoftUnitSamples = 15;
 }  // namespace
 
 std::optional<maxsat::Assignment> values_from_borrowed_clauses(maxsat::Instance& instance,
-                                                               const std::function<bool()>& should_stop) {
+                                                               const std::function<bool()>& should_stop,
+                                                               std::shared_ptr<void>& left_after_stop) {
+  ClauseLoan loan(instance);
   try {
-    ClauseLoan loan(instance, should_stop);
+    loan.take(should_stop);
     Rng rng(kSeed);
     bool stopped = false;
     const auto hurry = [&] {
       stopped = should_stop();
       return stopped;
     };
-    StartingPoint start;
-    try {
-      start = initial_assignment(loan.formula(), rng, kSoftUnitSamples, hurry, std::move(loan.formula().spare),
-                                 should_stop);
-    } catch (const SetUpStopped&) {
-      loan.forfeit();
-      throw;
-    }
-    if (stopped) {
-      loan.forfeit();
-      return std::nullopt;
-    }
-    return std::move(start.value);
+    StartingPoint start = initial_assignment(loan.formula(), rng, kSoftUnitSamples, hurry,
+                                             std::move(loan.formula().spare), should_stop);
+    if (!stopped) return std::move(start.value);
   } catch (const SetUpStopped&) {
-    return std::nullopt;
+    // as when the pass was hurried: below
   } catch (const std::length_error&) {
-    return std::nullopt;
+    return std::nullopt;  // the loan gives the clauses back
   }
+  // Stopped: the clauses are neither given back nor freed here (see the header).
+  left_after_stop = loan.forfeit();
+  return std::nullopt;
 }
 
 }  // namespace greedy

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "maxsat_core/instance.h"
@@ -15,8 +16,10 @@ namespace greedy {
 // The pass's values for the instance's variables (index 0 unused); they may falsify hard clauses. Nothing
 // when the stop request came before they were complete, or when the instance is too large for the pass's
 // 32-bit indices. The instance is whole again when it returns, unless a stop request ended the pass: then it
-// is left without clauses (see ClauseLoan), which a stopped run no longer reads.
+// is left without clauses (see ClauseLoan), which a stopped run no longer reads, and `left_after_stop` holds
+// them: hundreds of megabytes on large instances, for the caller to free after its answer.
 std::optional<maxsat::Assignment> values_from_borrowed_clauses(maxsat::Instance& instance,
-                                                               const std::function<bool()>& should_stop);
+                                                               const std::function<bool()>& should_stop,
+                                                               std::shared_ptr<void>& left_after_stop);
 
 }  // namespace greedy

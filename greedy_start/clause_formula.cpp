@@ -229,20 +229,30 @@ Formula take_formula(maxsat::Instance& instance, const std::function<bool()>& sh
   return f;
 }
 
-ClauseLoan::ClauseLoan(maxsat::Instance& instance, const std::function<bool()>& should_stop)
-    : instance_(instance) {
-  begin_for_return_.reserve(instance.clause_begin.size());
+ClauseLoan::ClauseLoan(maxsat::Instance& instance) : instance_(instance) {}
+
+void ClauseLoan::take(const std::function<bool()>& should_stop) {
+  begin_for_return_.reserve(instance_.clause_begin.size());
   try {
-    take_into(formula_, instance_, should_stop, progress_);
+    take_into(*formula_, instance_, should_stop, progress_);
   } catch (const SetUpStopped&) {
-    throw;  // the instance is left without clauses
+    progress_.taken = false;  // forfeit: the instance is left without clauses
+    throw;
   } catch (...) {
-    give_back(formula_, instance_, progress_, begin_for_return_);
+    give_back(*formula_, instance_, progress_, begin_for_return_);
+    progress_.taken = false;
     throw;
   }
 }
 
-ClauseLoan::~ClauseLoan() { give_back(formula_, instance_, progress_, begin_for_return_); }
+ClauseLoan::~ClauseLoan() {
+  if (formula_) give_back(*formula_, instance_, progress_, begin_for_return_);
+}
+
+std::unique_ptr<Formula> ClauseLoan::forfeit() {
+  progress_.taken = false;
+  return std::move(formula_);
+}
 
 namespace {
 

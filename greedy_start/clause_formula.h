@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -87,7 +88,8 @@ Formula build_formula(const maxsat::Instance& instance, const std::function<bool
 // their order and form, once the loan ends. Building throws SetUpStopped or std::length_error like
 // take_formula, with the instance given back first, except after a stop request: a stopped loan (building
 // stopped, or forfeit()) leaves the instance without clauses, as take_formula does. A run that a stop
-// ends reads no clause again, and giving back millions of them takes longer than a stop request may wait.
+// ends reads no clause again, and giving back millions of them takes longer than a stop request may wait;
+// so does freeing them, which is why forfeit() hands the formula out instead.
 // How far taking an instance's clauses got: what giving them back must undo.
 struct TakingProgress {
   bool taken = false;                 // the arrays have left the instance
@@ -97,18 +99,25 @@ struct TakingProgress {
 
 class ClauseLoan {
  public:
-  ClauseLoan(maxsat::Instance& instance, const std::function<bool()>& should_stop);
+  // Nothing is taken yet.
+  explicit ClauseLoan(maxsat::Instance& instance);
   ~ClauseLoan();
   ClauseLoan(const ClauseLoan&) = delete;
   ClauseLoan& operator=(const ClauseLoan&) = delete;
 
-  Formula& formula() { return formula_; }
-  // Ends the loan without giving the clauses back (see above).
-  void forfeit() { progress_.taken = false; }
+  // Takes the instance's clauses and builds the formula in them (see above for what it throws). After a
+  // stop request (SetUpStopped) the loan is forfeit: forfeit() then hands out what was taken.
+  void take(const std::function<bool()>& should_stop);
+  // Requires: take() returned and nothing was forfeit.
+  Formula& formula() { return *formula_; }
+  // Ends the loan without giving the clauses back (see above) and hands out the formula that holds them:
+  // its owner frees it when it can afford to (a stopped program, after its answer). Requires: not called
+  // before.
+  std::unique_ptr<Formula> forfeit();
 
  private:
   maxsat::Instance& instance_;
-  Formula formula_;
+  std::unique_ptr<Formula> formula_ = std::make_unique<Formula>();
   TakingProgress progress_;
   // Room for the clause offsets given back, reserved before anything is taken: giving back cannot fail.
   std::vector<std::size_t> begin_for_return_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
 #include "test_support/random_instances.h"
@@ -82,16 +84,24 @@ TEST(ClauseLoan, GivesTheInstanceBackWholeUnlessStopped) {
       SCOPED_TRACE(::testing::Message() << original.num_clauses() << " clauses, stop at check " << stop_at);
       maxsat::Instance instance = original;
       int checks = 0;
-      try {
-        ClauseLoan loan(instance, [&] { return ++checks == stop_at; });
-        const Formula& f = loan.formula();
-        EXPECT_EQ(f.num_clauses() + f.empty_clauses.size(), original.num_clauses());
-        EXPECT_TRUE(instance.literals.empty());
-        completed = true;
-      } catch (const SetUpStopped&) {
+      std::unique_ptr<Formula> left;
+      {
+        ClauseLoan loan(instance);
+        try {
+          loan.take([&] { return ++checks == stop_at; });
+          const Formula& f = loan.formula();
+          EXPECT_EQ(f.num_clauses() + f.empty_clauses.size(), original.num_clauses());
+          EXPECT_TRUE(instance.literals.empty());
+          completed = true;
+        } catch (const SetUpStopped&) {
+          left = loan.forfeit();
+        }
+      }
+      if (!completed) {
         ASSERT_EQ(instance.num_clauses(), 0u);
         ASSERT_TRUE(instance.literals.empty());
         ASSERT_EQ(instance.clause_begin, std::vector<std::size_t>{0});
+        ASSERT_NE(left, nullptr);  // what was taken, for the caller to free
         continue;
       }
       ASSERT_EQ(instance.literals, original.literals);
@@ -99,9 +109,15 @@ TEST(ClauseLoan, GivesTheInstanceBackWholeUnlessStopped) {
       ASSERT_EQ(instance.weights, original.weights);
     }
     maxsat::Instance forfeited = original;
-    ClauseLoan(forfeited, {}).forfeit();
+    std::unique_ptr<Formula> taken;
+    {
+      ClauseLoan loan(forfeited);
+      loan.take({});
+      taken = loan.forfeit();
+    }
     EXPECT_EQ(forfeited.num_clauses(), 0u);
     EXPECT_EQ(forfeited.num_vars, original.num_vars);
+    EXPECT_EQ(taken->num_clauses() + taken->empty_clauses.size(), original.num_clauses());
   }
 }
 

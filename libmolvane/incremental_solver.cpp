@@ -114,7 +114,9 @@ maxsat::Instance IncrementalSolver::problem(const std::vector<int>& assumptions)
 
 SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   maxsat::Instance instance = problem(assumptions);
-  Incumbent incumbent(instance);
+  // The check of every model offered asks the stop flag too: on a large formula it takes longer than the
+  // terminate callback's caller may wait.
+  Incumbent incumbent(instance, [this] { return stop_.load(std::memory_order_relaxed); });
   offer_kept_models(incumbent);
   reuse_.model = incumbent.has_model();
   if (!incumbent.has_model()) {

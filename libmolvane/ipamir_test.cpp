@@ -410,6 +410,25 @@ TEST(Terminate, StopsALongSearch) {
   EXPECT_EQ(at_once.calls, 1);
 }
 
+// Every model the library's search checks is checked under the callback: on a problem with more clauses
+// than the checker reads before its first look for a stop, a stop at once cuts short even the check of
+// the model the last solve proved optimal, and the solve claims nothing (a small problem keeps its
+// answer: see StopAtOnceKeepsWhatIsKnown).
+TEST(Terminate, StopsTheCheckOfALargeProblemsModel) {
+  constexpr int kVars = 30000;
+  Solver solver;
+  for (int var = 1; var < kVars; ++var)
+    for (int lit : {-var, var + 1, 0}) ipamir_add_hard(solver.handle, lit);  // x_var implies x_var+1
+  ipamir_add_soft_lit(solver.handle, kVars, 1);
+  ASSERT_EQ(ipamir_solve(solver.handle), 30);
+  ASSERT_EQ(ipamir_val_obj(solver.handle), 0u);
+  StopAfter at_once;
+  ipamir_set_terminate(solver.handle, &at_once, stop_after);
+  EXPECT_EQ(ipamir_solve(solver.handle), 0);
+  EXPECT_EQ(ipamir_val_obj(solver.handle), UINT64_MAX);
+  EXPECT_EQ(at_once.calls, 1);
+}
+
 // A solve after clauses that the last optimal model satisfies has its answer at once: that model, whose
 // cost meets the bound the earlier solve proved. A clause that cuts the model off needs a search again,
 // and more assumptions than an earlier solve had keep its bound.

@@ -104,7 +104,8 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   maxsat::write_final_answer(STDOUT_FILENO, instance, status, with_model ? &incumbent.model() : nullptr,
                              with_model ? incumbent.cost() : 0);
   // Everything is written (unbuffered): end without freeing what the engine built, which on millions of
-  // clauses took seconds between the answer and the end of the process.
+  // clauses took seconds between the answer and the end of the process, and without waiting for work a
+  // stop request left running (a reserve on a solver no other thread uses: stoppable_reserve.h).
   std::_Exit(maxsat::exit_code(status));
 }
 

@@ -24,19 +24,24 @@ std::vector<std::string> offer_run_file_model(const std::string& path, const Ins
     account.push_back("run file: no usable model");
     return account;
   }
-  const std::optional<maxsat::Evaluation> evaluation =
-      maxsat::evaluate(instance, *reading.model, should_stop);
-  if (!evaluation) {
-    account.push_back("run file: its model's check stopped by a stop request");
-    return account;
+  // The incumbent's check is the only pass over the clauses: on millions of them a second one would cost
+  // as much again.
+  incumbent.offer(*reading.model);
+  switch (incumbent.last_verdict()) {
+    case Incumbent::Verdict::kept:
+      account.push_back("run file: model of cost " + maxsat::to_decimal(incumbent.cost()) +
+                        " used as the starting bound");
+      break;
+    case Incumbent::Verdict::violates_hard:
+      account.push_back("run file: model violates a hard clause, ignored");
+      break;
+    case Incumbent::Verdict::not_cheaper:
+      account.push_back("run file: model no cheaper than the one known, ignored");
+      break;
+    case Incumbent::Verdict::cut_short:
+      account.push_back("run file: its model's check stopped by a stop request");
+      break;
   }
-  if (!evaluation->hard_satisfied) {
-    account.push_back("run file: model violates a hard clause, ignored");
-    return account;
-  }
-  incumbent.offer(*reading.model, should_stop);
-  account.push_back("run file: model of cost " + maxsat::to_decimal(evaluation->cost) +
-                    " used as the starting bound");
   return account;
 }
 

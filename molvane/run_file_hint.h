@@ -12,6 +12,7 @@ namespace molvane {
 
 // Offers the run file's last model to the incumbent; returns an account of what came of it, one line each
 // (without the "c "). A file that cannot be read, or a stop request while reading it, leaves no model.
+// `should_stop` is asked while reading; the model's check is the incumbent's, which asks its own.
 std::vector<std::string> offer_run_file_model(const std::string& path, const Instance& instance,
                                               Incumbent& incumbent,
                                               const maxsat::StopCheck& should_stop = {});

@@ -76,8 +76,7 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
             for (int v : clique)
               in[static_cast<std::size_t>(graph.variable[static_cast<std::size_t>(v)])] = 1;
             ++improvements;
-            if (context.incumbent.offer(shape.model(in), [&context] { return context.stopping(); }))
-              return true;
+            if (context.incumbent.offer(shape.model(in))) return true;
             // Not kept: its weight must not become a bound.
             if (!context.incumbent.check_cut_short()) rejected = true;
             return false;

@@ -36,7 +36,7 @@ EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& 
   maxsat::enter_phase("core-guided search");
   const EngineResult result = search->run();
   context.statistics = search->statistics().text();
-  context.engine_state = std::move(search);
+  context.hand_over(std::move(search));
   return result;
 }
 

@@ -156,6 +156,9 @@ class CoreGuidedSearch {
   const bool hard_clauses_loaded_;           // the oracle came from the hard-part check
   std::shared_ptr<SatOracle> oracle_owner_;  // the hard-part check's solver, or one of its own
   SatOracle& oracle_;
+  // The reserve for the set-up when a stop request came first: it still works on the oracle, which is then
+  // never used again (stoppable_reserve.h).
+  std::shared_ptr<void> unfinished_reserve_;
   LiteralWeights wght_;                                 // weight of each objective literal (0: retired)
   std::vector<int> objective_;                          // objective literals in order of creation
   std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs

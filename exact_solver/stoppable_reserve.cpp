@@ -1,0 +1,40 @@
+#include "exact_solver/stoppable_reserve.h"
+
+#include <chrono>
+#include <future>
+
+namespace molvane {
+
+namespace {
+
+// Fewer variables take the solver a few milliseconds at most: not worth a thread.
+constexpr int kVariablesWorthAThread = 1 << 14;
+// How often the waiting thread looks for a stop request.
+constexpr std::chrono::milliseconds kLookEvery{5};
+
+}  // namespace
+
+bool reserve_stoppably(const std::shared_ptr<SatOracle>& oracle, int vars,
+                       const std::function<bool()>& stopping, std::shared_ptr<void>& left_after_stop) {
+  if (stopping()) return false;
+  if (vars < kVariablesWorthAThread) {
+    oracle->reserve(vars);
+    return true;
+  }
+  // The task owns a share of the oracle: whoever drops the last other share, the solver is freed only
+  // after the task is done. The future hands the end of the work over to this thread (get()), or, once
+  // handed over itself, blocks in its destructor until the work is done.
+  std::future<void> work = std::async(std::launch::async, [oracle, vars] { oracle->reserve(vars); });
+  for (;;) {
+    if (stopping()) {
+      left_after_stop = std::make_shared<std::future<void>>(std::move(work));
+      return false;
+    }
+    if (work.wait_for(kLookEvery) == std::future_status::ready) {
+      work.get();  // rethrows what the reserve threw (out of memory)
+      return true;
+    }
+  }
+}
+
+}  // namespace molvane
