@@ -145,7 +145,7 @@ Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
 EngineResult Turns::run() {
   // Built before any turn starts: only a stop request leaves it unfinished.
   core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, CoreGuidedOptions{});
-  whole_.engine_state = core_guided_;
+  whole_.hand_over(core_guided_);
   if (whole_.stopping()) return EngineResult::interrupted;
   start_parked_engine();
   std::chrono::duration<double> favoured = schedule_.favoured_first;

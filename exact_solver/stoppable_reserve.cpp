@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <system_error>
 
 namespace molvane {
 
@@ -24,7 +25,13 @@ bool reserve_stoppably(const std::shared_ptr<SatOracle>& oracle, int vars,
   // The task owns a share of the oracle: whoever drops the last other share, the solver is freed only
   // after the task is done. The future hands the end of the work over to this thread (get()), or, once
   // handed over itself, blocks in its destructor until the work is done.
-  std::future<void> work = std::async(std::launch::async, [oracle, vars] { oracle->reserve(vars); });
+  std::future<void> work;
+  try {
+    work = std::async(std::launch::async, [oracle, vars] { oracle->reserve(vars); });
+  } catch (const std::system_error&) {
+    oracle->reserve(vars);  // no thread to be had: the reserve is made here, as for small ones
+    return true;
+  }
   for (;;) {
     if (stopping()) {
       left_after_stop = std::make_shared<std::future<void>>(std::move(work));
