@@ -16,18 +16,26 @@ namespace {
 // weights do not need a level (and a model) per weight: the diversity rule of [5].
 constexpr double kLiteralsPerWeight = 1.25;
 
-// The objective literals' weights under a level, heaviest first, each with the number of literals that
-// carry it. Counted in a tree while there are few distinct weights (millions of soft clauses usually have a
-// few hundred), sorted otherwise.
-std::vector<std::pair<Cost, std::size_t>> weight_counts(const std::vector<Cost>& weights) {
+// The weights of the objective literals lighter than `level`, heaviest first, each with the number of
+// literals that carry it. Counted in a tree straight from the literals while there are few distinct weights
+// (millions of soft clauses usually have a few hundred): copying millions of weights first made this pass,
+// run before the first solve, take long enough to keep a stop request waiting. Sorted otherwise.
+std::vector<std::pair<Cost, std::size_t>> weight_counts_below(const std::vector<int>& objective,
+                                                              const LiteralWeights& wght, Cost level) {
   constexpr std::size_t kMaxCounted = 4096;
+  const auto under_level = [&](int lit) {
+    const Cost weight = wght.at(lit);
+    return weight > 0 && weight < level ? weight : Cost{0};
+  };
   std::map<Cost, std::size_t, std::greater<>> counted;
-  for (const Cost weight : weights) {
-    ++counted[weight];
+  for (int lit : objective) {
+    if (const Cost weight = under_level(lit)) ++counted[weight];
     if (counted.size() > kMaxCounted) break;
   }
   if (counted.size() <= kMaxCounted) return {counted.begin(), counted.end()};
-  std::vector<Cost> sorted = weights;
+  std::vector<Cost> sorted;
+  for (int lit : objective)
+    if (const Cost weight = under_level(lit)) sorted.push_back(weight);
   std::sort(sorted.begin(), sorted.end(), std::greater<>());
   std::vector<std::pair<Cost, std::size_t>> counts;
   for (const Cost weight : sorted) {
@@ -41,12 +49,7 @@ std::vector<std::pair<Cost, std::size_t>> weight_counts(const std::vector<Cost>&
 
 // The next level under `level`: 0 when no objective literal is lighter.
 Cost CoreGuidedSearch::next_level_below(Cost level) const {
-  std::vector<Cost> weights;
-  for (int lit : objective_) {
-    const Cost weight = wght_.at(lit);
-    if (weight > 0 && weight < level) weights.push_back(weight);
-  }
-  const std::vector<std::pair<Cost, std::size_t>> counts = weight_counts(weights);
+  const std::vector<std::pair<Cost, std::size_t>> counts = weight_counts_below(objective_, wght_, level);
   std::size_t literals = 0;  // the literals at the chosen level or above
   for (std::size_t distinct = 1; distinct <= counts.size(); ++distinct) {
     literals += counts[distinct - 1].second;
