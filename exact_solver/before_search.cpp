@@ -59,7 +59,7 @@ std::optional<EngineResult> settle_with_free_models(SearchContext& context,
   if (!context.incumbent.has_model() && context.lendable != nullptr) {
     std::shared_ptr<void> left_after_stop;
     greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping, left_after_stop);
-    if (left_after_stop) context.hand_over(std::move(left_after_stop));
+    context.hand_over(std::move(left_after_stop));
     if (context.stopping()) return EngineResult::interrupted;
     maxsat::enter_phase("checking the greedy start");
     if (greedy) context.incumbent.offer(*greedy);
@@ -87,7 +87,7 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
   };
   std::shared_ptr<void> reserving;
   if (!reserve_stoppably(oracle, instance.num_vars, stopping, reserving)) {
-    if (reserving) context.hand_over(std::move(reserving));
+    context.hand_over(std::move(reserving));
     return interrupted();
   }
   // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes,

@@ -14,6 +14,7 @@ void SearchContext::raise_lower_bound(Cost bound) {
 }
 
 void SearchContext::hand_over(std::shared_ptr<void> state) {
+  if (!state) return;
   if (!engine_state) {
     engine_state = std::move(state);
     return;

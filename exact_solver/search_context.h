@@ -46,7 +46,8 @@ struct SearchContext {
   // when it returns: the program writes its answer first and then ends without freeing it, which on large
   // instances took seconds.
   std::shared_ptr<void> engine_state;
-  // Adds `state` to engine_state, keeping what is there already (a stop may leave work of several steps).
+  // Adds `state` to engine_state, keeping what is there already (a stop may leave work of several steps);
+  // an empty `state` adds nothing.
   void hand_over(std::shared_ptr<void> state);
   // Set while the engine takes turns with another: every look for a stop request is also where the engine
   // waits while the turn is the other's (turn_gate.h).

@@ -1,7 +1,6 @@
 #include "molvane/run_file_hint.h"
 
 #include "maxsat_core/answer_reader.h"
-#include "maxsat_core/checker.h"
 
 namespace molvane {
 
