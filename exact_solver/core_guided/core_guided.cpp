@@ -44,6 +44,7 @@ EngineResult CoreGuidedSearch::run() {
   if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
   replace_at_most_ones();
   level_ = next_level_below(~Cost{0});
+  if (context_.stopping()) return EngineResult::interrupted;
   if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
   harden();
   std::vector<int> assumed;
@@ -76,6 +77,7 @@ EngineResult CoreGuidedSearch::run() {
         // A model of the focus alone that falsifies other literals of the level ends nothing: they have
         // joined the focus, and the level is solved again.
         const Cost falsified = note_model();
+        if (context_.stopping()) return EngineResult::interrupted;  // the focus may be unfinished
         const bool widened = falsified >= level_;
         if (!release_delayed_terms() && !widened && !finish_level(falsified)) return finish_last_level();
         break;
@@ -127,10 +129,11 @@ void CoreGuidedSearch::keep_assumed(std::vector<int>& assumed) const {
 }
 
 // The objective literals the SAT solver's last model falsifies join the focus. Returns the heaviest
-// one's weight, 0 when the model satisfies them all.
+// one's weight, 0 when the model satisfies them all. A stop request ends the pass with the focus unfinished.
 Cost CoreGuidedSearch::note_model() {
   Cost heaviest = 0;
-  for (int lit : objective_) {
+  for (std::size_t i = 0; i < objective_.size() && !stopping_at(i); ++i) {
+    const int lit = objective_[i];
     const Cost weight = wght_.at(lit);
     if (weight == 0 || oracle_.value(lit)) continue;
     add_to_focus(lit);

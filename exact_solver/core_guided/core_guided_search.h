@@ -93,7 +93,8 @@ class CoreGuidedSearch {
   };
 
   // The instance into the oracle (objective.cpp).
-  bool stopping_during_set_up(std::size_t clause_index) const;
+  // True when a stop request has come, looked at for every thousandth `index` of a long pass.
+  bool stopping_at(std::size_t index) const;
   void add_hard_clauses();
   void add_soft_clauses();
   void add_objective_term(int lit, Cost weight);
@@ -142,7 +143,7 @@ class CoreGuidedSearch {
   bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
 
-  // Weight levels (stratification.cpp).
+  // Weight levels (stratification.cpp). next_level_below() means nothing once a stop request has come.
   Cost next_level_below(Cost level) const;
   bool finish_level(Cost falsified);
 

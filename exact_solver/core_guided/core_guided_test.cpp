@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
@@ -228,6 +229,44 @@ TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
     EXPECT_EQ(runs[0].minimized_literals, runs[1].minimized_literals);
     EXPECT_EQ(runs[0].hardened_literals, runs[1].hardened_literals);
     EXPECT_EQ(runs[0].improving_solves, runs[1].improving_solves);
+  }
+}
+
+// A stop request may come at any moment, and the long passes over the objective literals then end half
+// done: whatever they left, the search ends without a claim it cannot back (no "inconsistency", no bound
+// above the optimum). Here the request comes with the k-th better model or the k-th raised lower bound,
+// right before those passes.
+TEST(CoreGuidedStop, AStopAfterAModelOrABoundEndsWithoutAFalseClaim) {
+  enum class Trigger { model, bound };
+  for (const TechniqueCase& c : kTechniques) {
+    for (const Trigger trigger : {Trigger::model, Trigger::bound}) {
+      for (int k = 1; k <= 3; ++k) {
+        for (std::uint64_t seed = 0; seed < 10; ++seed) {
+          SCOPED_TRACE(std::string(c.technique) + (trigger == Trigger::model ? ", model " : ", bound ") +
+                       std::to_string(k) + ", seed " + std::to_string(seed));
+          const maxsat::Instance instance = c.generate(seed);
+          const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
+          ASSERT_TRUE(best.has_value());
+          std::atomic<bool> stop{false};
+          int events = 0;
+          const auto count = [&](Trigger seen) {
+            if (seen == trigger && ++events == k) stop = true;
+          };
+          Incumbent incumbent(instance);
+          incumbent.on_improvement = [&](maxsat::Cost) { count(Trigger::model); };
+          SearchContext context(instance, incumbent, stop);
+          context.on_bounds = [&](maxsat::Cost, maxsat::Cost) { count(Trigger::bound); };
+          CoreGuidedSearch search(context, c.options);
+          const EngineResult result = search.run();
+          ASSERT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved)
+              << context.failure;
+          EXPECT_TRUE(context.lower_bound <= best->optimum);
+          if (result == EngineResult::optimum_proved) {
+            EXPECT_TRUE(incumbent.cost() == best->optimum);
+          }
+        }
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // U - L for its false objective literals, so no literal that heavy can be false in it: it becomes a unit
 // clause. The clauses then hold only for models cheaper than the incumbent (conditional_).
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,14 @@ void CoreGuidedSearch::harden() {
   if (heaviest_ < gap) return;
   heaviest_ = 0;
   std::vector<int> kept;
-  for (int lit : objective_) {
+  for (std::size_t i = 0; i < objective_.size(); ++i) {
+    const int lit = objective_[i];
+    if (stopping_at(i)) {
+      // The rest stays as it is, and so may still be heavy enough to harden.
+      kept.insert(kept.end(), objective_.begin() + static_cast<std::ptrdiff_t>(i), objective_.end());
+      heaviest_ = ~Cost{0};
+      break;
+    }
     Cost& weight = wght_[lit];
     if (weight >= gap) {
       harden_literal(lit);

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "maxsat_core/instance.h"
@@ -46,6 +47,24 @@ class LiteralWeights {
     if (i >= weight_.size()) return;
     weight_[i] = 0;
     listed_[i] = 0;
+  }
+
+  // Makes the tables cover variables 1..max_var at once, a piece at a time with a look at `stopping`
+  // between pieces: on millions of variables the doublings as literals come in copy hundreds of megabytes
+  // in calls no stop request ends. False when a stop came first (the tables still work, just smaller).
+  bool make_room(int max_var, const std::function<bool()>& stopping) {
+    const std::size_t size = literal_index(-std::max(max_var, 1)) + 1;
+    if (size <= weight_.size()) return true;
+    weight_.reserve(size);
+    listed_.reserve(size);
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    while (weight_.size() < size) {
+      if (stopping()) return false;
+      const std::size_t next = std::min(size, weight_.size() + kPiece);
+      weight_.resize(next, 0);
+      listed_.resize(next, 0);
+    }
+    return true;
   }
 
  private:

@@ -45,6 +45,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (!reserve_stoppably(
           oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_))
     return;
+  if (!wght_.make_room(vars, [this] { return context_.stopping(); })) return;
   if (!hard_clauses_loaded_) add_hard_clauses();
   // Stopped while loading: run() ends before it uses the formula, so the rest (sorting millions of soft
   // clauses among them) is left undone.
@@ -54,16 +55,17 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }
 
-// Handing millions of clauses to the SAT solver takes seconds (several cache misses a clause): a stop request
-// is looked at every thousand, and leaves the formula unfinished (run() then stops before using it).
-bool CoreGuidedSearch::stopping_during_set_up(std::size_t clause_index) const {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 10;
-  return clause_index % kClausesBetweenLooks == 0 && context_.stopping();
+// Handing millions of clauses to the SAT solver takes seconds (several cache misses a clause), and a pass
+// over millions of objective literals a tenth of one: a stop request is looked at every thousand items. In
+// the set-up it leaves the formula unfinished (run() then stops before using it).
+bool CoreGuidedSearch::stopping_at(std::size_t index) const {
+  constexpr std::size_t kItemsBetweenLooks = 1 << 10;
+  return index % kItemsBetweenLooks == 0 && context_.stopping();
 }
 
 void CoreGuidedSearch::add_hard_clauses() {
   for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
-    if (stopping_during_set_up(i)) return;
+    if (stopping_at(i)) return;
     if (instance_.is_hard(i)) oracle_.add_clause(instance_.clause(i));
   }
 }
@@ -155,7 +157,7 @@ void CoreGuidedSearch::add_soft_clauses() {
   std::vector<int> selector(soft.size(), 0);
   std::vector<int> with_selector;
   for (std::size_t k = 0; k < soft.size(); ++k) {
-    if (stopping_during_set_up(k)) return;
+    if (stopping_at(k)) return;
     const Cost weight = instance_.weights[soft.index[k]];
     const std::span<const int> lits = soft.clause(k);
     if (lits.empty()) {

@@ -20,22 +20,24 @@ constexpr double kLiteralsPerWeight = 1.25;
 // literals that carry it. Counted in a tree straight from the literals while there are few distinct weights
 // (millions of soft clauses usually have a few hundred): copying millions of weights first made this pass,
 // run before the first solve, take long enough to keep a stop request waiting. Sorted otherwise.
-std::vector<std::pair<Cost, std::size_t>> weight_counts_below(const std::vector<int>& objective,
-                                                              const LiteralWeights& wght, Cost level) {
+// A pass stopped by `stopping_at` counts only the literals before it.
+std::vector<std::pair<Cost, std::size_t>> weight_counts_below(
+    const std::vector<int>& objective, const LiteralWeights& wght, Cost level,
+    const std::function<bool(std::size_t)>& stopping_at) {
   constexpr std::size_t kMaxCounted = 4096;
   const auto under_level = [&](int lit) {
     const Cost weight = wght.at(lit);
     return weight > 0 && weight < level ? weight : Cost{0};
   };
   std::map<Cost, std::size_t, std::greater<>> counted;
-  for (int lit : objective) {
-    if (const Cost weight = under_level(lit)) ++counted[weight];
+  for (std::size_t i = 0; i < objective.size() && !stopping_at(i); ++i) {
+    if (const Cost weight = under_level(objective[i])) ++counted[weight];
     if (counted.size() > kMaxCounted) break;
   }
   if (counted.size() <= kMaxCounted) return {counted.begin(), counted.end()};
   std::vector<Cost> sorted;
-  for (int lit : objective)
-    if (const Cost weight = under_level(lit)) sorted.push_back(weight);
+  for (std::size_t i = 0; i < objective.size() && !stopping_at(i); ++i)
+    if (const Cost weight = under_level(objective[i])) sorted.push_back(weight);
   std::sort(sorted.begin(), sorted.end(), std::greater<>());
   std::vector<std::pair<Cost, std::size_t>> counts;
   for (const Cost weight : sorted) {
@@ -49,7 +51,8 @@ std::vector<std::pair<Cost, std::size_t>> weight_counts_below(const std::vector<
 
 // The next level under `level`: 0 when no objective literal is lighter.
 Cost CoreGuidedSearch::next_level_below(Cost level) const {
-  const std::vector<std::pair<Cost, std::size_t>> counts = weight_counts_below(objective_, wght_, level);
+  const std::vector<std::pair<Cost, std::size_t>> counts =
+      weight_counts_below(objective_, wght_, level, [this](std::size_t i) { return stopping_at(i); });
   std::size_t literals = 0;  // the literals at the chosen level or above
   for (std::size_t distinct = 1; distinct <= counts.size(); ++distinct) {
     literals += counts[distinct - 1].second;
@@ -65,10 +68,12 @@ Cost CoreGuidedSearch::next_level_below(Cost level) const {
 // only find a model again (on millions of clauses, a second or more each).
 bool CoreGuidedSearch::finish_level(Cost falsified) {
   Cost next = next_level_below(level_);
-  while (next != 0 && next > falsified) {
+  while (next != 0 && next > falsified && !context_.stopping()) {
     next = next_level_below(next);
     ++statistics_.levels_passed;
   }
+  // The level stays; run() ends at its next look.
+  if (context_.stopping()) return true;
   if (next == 0) return false;
   level_ = next;
   ++statistics_.levels;
