@@ -58,6 +58,7 @@ EngineResult CoreGuidedSearch::run() {
     else
       assumed = focused(assumptions());
     core_under_focus = false;
+    if (context_.stopping()) return EngineResult::interrupted;  // the assumptions may be unfinished
     const auto start = std::chrono::steady_clock::now();
     const SatResult result = oracle_.solve(assumed, conflict_budget_);
     statistics_.core_search_seconds += seconds_since(start);
@@ -95,7 +96,8 @@ EngineResult CoreGuidedSearch::run() {
 
 std::vector<int> CoreGuidedSearch::assumptions() const {
   std::vector<int> assumed;
-  for (int lit : objective_) {
+  for (std::size_t i = 0; i < objective_.size() && !stopping_at(i); ++i) {
+    const int lit = objective_[i];
     const Cost weight = wght_.at(lit);
     if (weight > 0 && weight >= level_) assumed.push_back(lit);
   }

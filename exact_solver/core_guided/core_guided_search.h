@@ -106,6 +106,7 @@ class CoreGuidedSearch {
   void pay_at_most_one(const std::vector<int>& group);
 
   // The main loop's steps (core_guided.cpp).
+  // The level's literals; only some of them once a stop request has come.
   std::vector<int> assumptions() const;
   std::vector<int> focused(std::vector<int> at_level);
   void keep_assumed(std::vector<int>& assumed) const;
