@@ -61,6 +61,9 @@ struct SearchParams {
   std::uint64_t stall_max_floor = 100'000;
   double stall_factor = 1.0;
   std::uint64_t restart_steps = 500'000;
+  // Whether the search names its phases for a stop request's note (maxsat::enter_phase): not when it runs
+  // beside another search, whose phase the note should name.
+  bool names_phases = true;
 };
 
 enum class StopReason {
@@ -76,6 +79,9 @@ const char* stop_reason_text(StopReason reason);
 struct Improvement {
   maxsat::Cost cost;
   std::uint64_t step;
+  // The improved assignment (value[v] for v in 1..num_vars), valid during the call only: the best model
+  // is kept as a snapshot and the flips since (see best_model()), settled when run() returns.
+  const std::vector<std::uint8_t>* model;
 };
 
 struct Budget {
