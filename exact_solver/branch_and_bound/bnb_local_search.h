@@ -24,10 +24,11 @@ namespace molvane::bnb {
 
 struct LocalSearchHelperOptions {
   // Branch and bound alone for this long before the local search starts.
-  std::chrono::duration<double> delay{0.1};
+  std::chrono::duration<double> delay{0.25};
   // The local search ends after this many flips without a better model, or as many as it took to find
-  // the last one when that is more.
-  std::uint64_t flips_without_progress = 2'000'000;
+  // the last one when that is more. Every flip is taken from branch and bound when it has every core,
+  // so the span is kept short: a few times what the last improvement took on the max-cut instances.
+  std::uint64_t flips_without_progress = 500'000;
   std::uint64_t seed = 1;
 };
 
