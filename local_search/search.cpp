@@ -418,14 +418,14 @@ StopReason LocalSearch::search(const Budget& budget,
   if (start_is_optimal(on_improvement)) return StopReason::lower_bound;
   if (budget.spent()) return stop_with_start(budget, on_improvement);
   interrupt_ = budget.interrupt;
-  if (params_.names_phases) maxsat::enter_phase("setting up the search");
+  maxsat::enter_phase("setting up the search");
   try {
     set_up();
   } catch (const SetUpStopped&) {
     start_.value = std::move(value_);  // set_up() took it over
     return stop_with_start(budget, on_improvement);
   }
-  if (params_.names_phases) maxsat::enter_phase("searching");
+  maxsat::enter_phase("searching");
   note_progress(on_improvement);
   for (;;) {
     if (found_feasible_ && best_cost_ <= f_.lower_bound) return StopReason::lower_bound;

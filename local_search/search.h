@@ -61,9 +61,6 @@ struct SearchParams {
   std::uint64_t stall_max_floor = 100'000;
   double stall_factor = 1.0;
   std::uint64_t restart_steps = 500'000;
-  // Whether the search names its phases for a stop request's note (maxsat::enter_phase): not when it runs
-  // beside another search, whose phase the note should name.
-  bool names_phases = true;
 };
 
 enum class StopReason {

@@ -6,6 +6,7 @@
 
 #include "greedy_start/clause_formula.h"
 #include "local_search/search.h"
+#include "maxsat_core/stop_signals.h"
 
 namespace molvane::bnb {
 
@@ -31,6 +32,7 @@ void LocalSearchHelper::stop() {
 void LocalSearchHelper::run() {
   if (!wait_for_delay()) return;
   started_ = true;
+  const maxsat::QuietPhases quiet;  // a stop request finds branch and bound's phase
   try {
     search();
   } catch (...) {
@@ -53,7 +55,6 @@ void LocalSearchHelper::search() {
   greedy::Formula formula = greedy::build_formula(instance_, stopped);
   formula.lower_bound = lower_bound_;
   truvik::SearchParams params;
-  params.names_phases = false;
   params.stall_base_steps = params.stall_max_floor = options_.flips_without_progress;
   params.stall_steps_per_clause = 0;
   const truvik::Budget budget{std::chrono::steady_clock::time_point::max(), &stopping_};
