@@ -54,7 +54,7 @@ def make_run_files(instance: str, bin_dir: str, seed: int, folder: str) -> list:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0],
                                      formatter_class=argparse.ArgumentDefaultsHelpFormatter)
-    parser.add_argument("--instance", required=True)
+    parser.add_argument("--instance", required=True, type=os.path.abspath)
     parser.add_argument("--run-file", action="append", default=[], help="NAME=PATH (repeatable)")
     parser.add_argument("--make-run-files", type=int, metavar="SEED",
                         help="make the run files with the first bin directory's TRUVIK2014 and this seed")
@@ -64,9 +64,10 @@ def main() -> int:
     parser.add_argument("--threads", help="MOLVANE_THREADS for every run")
     args = parser.parse_args()
 
-    bins = [tuple(b.split("=", 1)) for b in args.bin] or [("new", os.path.join(CHECKOUT, "build", "bin"))]
+    bins = [(name, os.path.abspath(path)) for name, path in (b.split("=", 1) for b in args.bin)]
+    bins = bins or [("new", os.path.join(CHECKOUT, "build", "bin"))]
     scratch = tempfile.mkdtemp(prefix="bnb_start_")
-    run_files = [tuple(r.split("=", 1)) for r in args.run_file]
+    run_files = [(name, os.path.abspath(path)) for name, path in (r.split("=", 1) for r in args.run_file)]
     if args.make_run_files is not None:
         run_files += make_run_files(args.instance, bins[0][1], args.make_run_files, scratch)
     if args.threads:
