@@ -23,8 +23,9 @@
 namespace molvane::bnb {
 
 struct LocalSearchHelperOptions {
-  // Branch and bound alone for this long before the local search starts.
-  std::chrono::duration<double> delay{0.25};
+  // Branch and bound alone for this long before the local search starts: instances it settles within a
+  // second are where the pipeline's time matters most, and a second thread slows it on a busy machine.
+  std::chrono::duration<double> delay{0.5};
   // The local search ends after this many flips without a better model, or as many as it took to find
   // the last one when that is more. Every flip is taken from branch and bound when it has every core,
   // so the span is kept short: a few times what the last improvement took on the max-cut instances.
