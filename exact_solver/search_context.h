@@ -20,6 +20,7 @@
 
 namespace molvane {
 
+class ModelExchange;
 class SatOracle;
 
 struct SearchContext {
@@ -55,6 +56,9 @@ struct SearchContext {
   // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
   // are whole again before anything else reads them); without it no greedy start is made.
   Instance* lendable = nullptr;
+  // Models a search beside the engine found (model_exchange.h); an engine that looks at them takes each
+  // cheaper one up as its incumbent. Null: none.
+  ModelExchange* outside_models = nullptr;
 
   // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
   // Requires: no checked model costs less than `bound` (it never passes the incumbent's cost).

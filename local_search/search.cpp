@@ -76,7 +76,7 @@ bool LocalSearch::start_is_optimal(const std::function<void(const Improvement&)>
   found_feasible_ = true;
   best_cost_ = start_.cost;
   best_model_ = std::move(start_.value);
-  on_improvement(Improvement{best_cost_, step_});
+  on_improvement(Improvement{best_cost_, step_, &best_model_});
   return true;
 }
 
@@ -88,7 +88,7 @@ StopReason LocalSearch::stop_with_start(const Budget& budget,
     found_feasible_ = true;
     best_cost_ = start_.cost;
     best_model_ = std::move(start_.value);
-    on_improvement(Improvement{best_cost_, step_});
+    on_improvement(Improvement{best_cost_, step_, &best_model_});
   }
   const bool interrupted = budget.interrupt != nullptr && budget.interrupt->load(std::memory_order_relaxed);
   return interrupted ? StopReason::interrupt : StopReason::time;
@@ -367,7 +367,7 @@ void LocalSearch::note_progress(const std::function<void(const Improvement&)>& o
     trail_valid_ = true;
   }
   progress_step_ = step_;
-  on_improvement(Improvement{best_cost_, step_});
+  on_improvement(Improvement{best_cost_, step_, &value_});
 }
 
 void LocalSearch::record_flip(std::uint32_t var) {

@@ -76,6 +76,9 @@ const char* stop_reason_text(StopReason reason);
 struct Improvement {
   maxsat::Cost cost;
   std::uint64_t step;
+  // The improved assignment (value[v] for v in 1..num_vars), valid during the call only: the best model
+  // is kept as a snapshot and the flips since (see best_model()), settled when run() returns.
+  const std::vector<std::uint8_t>* model;
 };
 
 struct Budget {

@@ -14,6 +14,7 @@ namespace {
 // Lock-free, hence safe to use from a signal handler.
 std::atomic<bool> stop_requested{false};
 std::atomic<const char*> current_phase{"starting"};
+thread_local int quiet_phases = 0;  // QuietPhases alive on this thread
 std::atomic<const char*> phase_at_stop{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<const char*>::is_always_lock_free);
@@ -47,7 +48,11 @@ const std::atomic<bool>& install_stop_signals() {
   return stop_requested;
 }
 
+QuietPhases::QuietPhases() { ++quiet_phases; }
+QuietPhases::~QuietPhases() { --quiet_phases; }
+
 void enter_phase(const char* name) {
+  if (quiet_phases > 0) return;
   current_phase.store(name, std::memory_order_relaxed);
   if (!trace_phases) return;
   const double seconds =

@@ -18,8 +18,19 @@ namespace maxsat {
 // waiting when the signal comes returns EINTR, so that the program can look at the flag.
 const std::atomic<bool>& install_stop_signals();
 
-// The program enters a phase; `name` must live as long as the program (a string literal).
+// The program enters a phase; `name` must live as long as the program (a string literal). Ignored on a
+// thread that keeps quiet (below).
 void enter_phase(const char* name);
+
+// For its life, the phases the calling thread enters are not the program's: a search on a helper thread
+// beside the main search would otherwise name its own in the stop note.
+class QuietPhases {
+ public:
+  QuietPhases();
+  ~QuietPhases();
+  QuietPhases(const QuietPhases&) = delete;
+  QuietPhases& operator=(const QuietPhases&) = delete;
+};
 
 // "c stop request while PHASE\n" when a stop request came (PHASE: the phase it found), "" otherwise.
 std::string stop_request_note();

@@ -78,6 +78,7 @@ bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
   };
   SearchContext context(shared.context.instance, local, shared.context.stop_requested);
   context.turns = shared.context.turns;
+  context.outside_models = shared.context.outside_models;
   Search search(context, shared.options);
   const EngineResult result = search.run(cube);
   if (result == EngineResult::optimum_proved || result == EngineResult::hard_unsatisfiable) return true;

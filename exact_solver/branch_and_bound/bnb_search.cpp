@@ -4,6 +4,7 @@
 
 #include "exact_solver/branch_and_bound/bnb_resolution.h"
 #include "exact_solver/branch_and_bound/bnb_symmetry.h"
+#include "exact_solver/model_exchange.h"
 #include "maxsat_core/checker.h"
 
 namespace molvane::bnb {
@@ -65,7 +66,7 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
   bool alive = start(assumptions);
   bool at_root = true;
   while (true) {
-    if (context_.stopping()) return EngineResult::interrupted;
+    if (context_.stopping() || !take_up_outside_model()) return EngineResult::interrupted;
     if (alive) {
       ++statistics_.nodes;
       depth_ = frames.size();
@@ -356,10 +357,27 @@ bool Search::record_leaf() {
     context_.failure = "branch and bound: a leaf's cost disagrees with the checker; no optimum claimed";
     return true;
   }
-  context_.incumbent.offer(model);
-  if (context_.incumbent.check_cut_short()) return false;
-  if (context_.incumbent.has_model()) upper_bound_ = std::min(upper_bound_, context_.incumbent.cost());
+  keep_offered(model);
+  return !context_.incumbent.check_cut_short();
+}
+
+// A cheaper model lowers the upper bound from the next node on. The nodes above were bounded against a
+// higher one: what they cut or fixed holds all the more.
+bool Search::take_up_outside_model() {
+  ModelExchange* const exchange = context_.outside_models;
+  if (exchange == nullptr || exchange->version() == outside_version_) return true;
+  outside_version_ = exchange->take(outside_model_);
+  if (!keep_offered(outside_model_)) return !context_.incumbent.check_cut_short();
+  ++statistics_.outside_models_taken_up;
+  exchange->note_taken_up(outside_version_);
   return true;
+}
+
+// Offers `model` to the incumbent and bounds the search by the incumbent; true when the model was kept.
+bool Search::keep_offered(const maxsat::Assignment& model) {
+  const bool kept = context_.incumbent.offer(model);
+  if (context_.incumbent.has_model()) upper_bound_ = std::min(upper_bound_, context_.incumbent.cost());
+  return kept;
 }
 
 }  // namespace molvane::bnb

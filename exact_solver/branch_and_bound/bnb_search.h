@@ -62,6 +62,7 @@ struct SearchStatistics {
   std::uint64_t failed_literal_subsets = 0;
   std::uint64_t fixed_literals = 0;  // literals fixed by bounding
   std::uint64_t leaves = 0;
+  std::uint64_t outside_models_taken_up = 0;  // models of context.outside_models that became the incumbent
 };
 
 // How a round of bounding ended: the node is cut, the bound is final for the node (literals may have been
@@ -106,6 +107,10 @@ class Search {
   bool reaches_upper_bound(Cost extra) const { return cost_ + finder_.kept_weight() + extra >= upper_bound_; }
   // False when a stop request cut the check of the leaf's model short (the model is not kept).
   bool record_leaf();
+  // Takes up the model found beside the search when it changed since the last look (and is cheaper).
+  // False as record_leaf.
+  bool take_up_outside_model();
+  bool keep_offered(const maxsat::Assignment& model);
   EngineResult finish_exhausted();
 
   SearchContext& context_;
@@ -125,6 +130,8 @@ class Search {
   std::vector<int> unit_queue_;
   std::vector<int> to_probe_;  // scratch of add_failed_literal_subsets
   std::vector<std::pair<int, int>> probe_scores_;
+  std::uint64_t outside_version_ = 0;  // of the last outside model looked at
+  maxsat::Assignment outside_model_;   // scratch of take_up_outside_model
   std::vector<int> unit_of_;  // per literal: a unit clause of it, -1 (scratch of resolve_complementary_units)
   SearchStatistics statistics_;
 };
