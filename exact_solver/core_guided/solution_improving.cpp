@@ -2,12 +2,8 @@
 // constraint over all violations asks for a model cheaper than the incumbent. Some instances (few soft
 // clauses, a hard refutation at the end) are proved much faster this way than by cores, others not at all,
 // so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
-// half that budget; then the budgets double. The cores go first because the counter profits from what
-// they taught the SAT solver, and they keep the larger share because this search, bounded by the
-// incumbent, asks the hardest question there is (that nothing beats it) from its first turn on, while
-// each core only needs the next unit of the lower bound (measurements:
-// bench/pipeline/report/tuning-notes.md).
-#include <algorithm>
+// twice that budget; then the budgets double. The cores go first because the counter profits from what
+// they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
 #include <cstdint>
 
 #include "exact_solver/core_guided/core_guided_search.h"
@@ -19,9 +15,6 @@ namespace {
 // Inputs times bound of the counter: keeps its encoding small (an instance with thousands of soft clauses
 // and an incumbent violating thousands of them is left to the cores).
 constexpr std::size_t kMaxCounterArea = std::size_t{1} << 20;
-
-// The turn's conflicts, as a share of the core search's budget: at least one conflict.
-std::int64_t improving_budget(std::int64_t core_budget) { return std::max<std::int64_t>(1, core_budget / 2); }
 
 }  // namespace
 
@@ -53,8 +46,7 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
     ++statistics_.improving_solves;
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t work_before = oracle_.work_done();
-    const SatResult result =
-        oracle_.solve(std::span<const int>(&at_most_allowed, 1), improving_budget(conflict_budget_));
+    const SatResult result = oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_);
     statistics_.improving_seconds += seconds_since(start);
     statistics_.improving_work += oracle_.work_done() - work_before;
     switch (result) {
