@@ -60,8 +60,10 @@ EngineResult CoreGuidedSearch::run() {
     core_under_focus = false;
     if (context_.stopping()) return EngineResult::interrupted;  // the assumptions may be unfinished
     const auto start = std::chrono::steady_clock::now();
+    const std::int64_t work_before = oracle_.work_done();
     const SatResult result = oracle_.solve(assumed, conflict_budget_);
     statistics_.core_search_seconds += seconds_since(start);
+    statistics_.core_search_work += oracle_.work_done() - work_before;
     switch (result) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);

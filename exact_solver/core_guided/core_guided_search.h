@@ -74,6 +74,10 @@ struct CoreGuidedStatistics {
   double core_search_seconds = 0;         // in the main loop's solves
   double extra_solve_seconds = 0;         // in minimisation
   double improving_seconds = 0;           // in the solution-improving search
+  // The SAT solver's work (SatOracle::work_done()) in the main loop's solves and in the solution-improving
+  // search: unlike the seconds, the same on every run, so that tuning can compare runs on a busy machine.
+  std::int64_t core_search_work = 0;
+  std::int64_t improving_work = 0;
 
   // One line of `name value` pairs, for the program's `c` statistics line.
   std::string text() const;

@@ -229,6 +229,8 @@ TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
     EXPECT_EQ(runs[0].minimized_literals, runs[1].minimized_literals);
     EXPECT_EQ(runs[0].hardened_literals, runs[1].hardened_literals);
     EXPECT_EQ(runs[0].improving_solves, runs[1].improving_solves);
+    EXPECT_EQ(runs[0].core_search_work, runs[1].core_search_work);
+    EXPECT_EQ(runs[0].improving_work, runs[1].improving_work);
   }
 }
 

@@ -4,6 +4,8 @@
 // so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
 // twice that budget; then the budgets double. The cores go first because the counter profits from what
 // they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
+#include <cstdint>
+
 #include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
@@ -43,8 +45,10 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
     const int at_most_allowed = -counter_->at_least(allowed + 1);
     ++statistics_.improving_solves;
     const auto start = std::chrono::steady_clock::now();
+    const std::int64_t work_before = oracle_.work_done();
     const SatResult result = oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_);
     statistics_.improving_seconds += seconds_since(start);
+    statistics_.improving_work += oracle_.work_done() - work_before;
     switch (result) {
       case SatResult::satisfiable:
         if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))

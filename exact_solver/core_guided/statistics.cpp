@@ -31,6 +31,8 @@ std::string CoreGuidedStatistics::text() const {
   seconds("core_search_s", core_search_seconds);
   seconds("checks_s", extra_solve_seconds);
   seconds("improving_s", improving_seconds);
+  count("core_search_work", static_cast<std::uint64_t>(core_search_work));
+  count("improving_work", static_cast<std::uint64_t>(improving_work));
   return line;
 }
 
