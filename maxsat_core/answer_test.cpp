@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/answer_writer.h"
@@ -42,6 +44,24 @@ TEST(AnswerWriter, ModelLineMatchesTheInputFormat) {
   EXPECT_EQ(model_line(classic, {0, 1, 0}), "v 1 -2 -3 -4\n");
   EXPECT_EQ(model_line(modern, {0, 1, 0, 1}), "v 1001\n");
   EXPECT_EQ(model_line(modern, {0, 1}), "v 1000\n");  // a short model: the rest false
+}
+
+// Indices up to six digits, each length reached by a carry through every digit (9, 99, ..., 99999), and a
+// line far longer than the pieces it is written in: every index named once, in order, with its sign.
+TEST(AnswerWriter, LongModelLineNamesEveryIndexInOrder) {
+  const int width = 250'000;
+  Instance classic;  // a soft unit on every variable: indices and variables are the same
+  Assignment model(width + 1, 0);
+  std::string expected = "v";
+  for (int index = 1; index <= width; ++index) {
+    classic.add_clause(std::vector<int>{index}, 1);
+    model[index] = index % 3 == 0;
+    expected += (model[index] ? " " : " -") + std::to_string(index);
+  }
+  const std::string line = model_line(classic, model);
+  EXPECT_TRUE(line == expected + "\n")
+      << "first difference at character "
+      << std::mismatch(line.begin(), line.end(), expected.begin(), expected.end()).first - line.begin();
 }
 
 TEST(AnswerWriter, FinalAnswerCarriesAModelOnlyWithASolution) {

@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <vector>
 
 namespace maxsat {
 
@@ -41,16 +42,43 @@ namespace {
 
 using Sink = std::function<void(std::string_view)>;
 
-// Formats the model line into a buffer that goes to `out` each time it fills.
+// The decimal text of a number counting up from 1, one step at a time: the model line names every index in
+// turn, and stepping the digits costs a fraction of converting each number anew (millions of them sit
+// between a stop request and the end of the answer).
+class CountingNumber {
+ public:
+  std::string_view text() const { return {digits_ + first_, sizeof digits_ - first_}; }
+  void step() {
+    std::size_t i = sizeof digits_;
+    while (i > first_ && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == first_) {
+      digits_[--first_] = '1';  // 99 becomes 100
+    } else {
+      ++digits_[i - 1];
+    }
+  }
+
+ private:
+  char digits_[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
+  std::size_t first_ = sizeof digits_ - 1;
+};
+
+// Formats the model line into a buffer that goes to `out` each time it fills: pieces of a megabyte, so that
+// a model of millions of variables takes few writes.
 void emit_model_line(const Instance& instance, const Assignment& model, const Sink& out) {
-  constexpr std::size_t kPiece = std::size_t{1} << 16;
-  std::string buffer = "v ";
-  buffer.reserve(kPiece + 32);
-  const auto flush_if_full = [&] {
-    if (buffer.size() < kPiece) return;
-    out(buffer);
-    buffer.clear();
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  constexpr std::size_t kLongestEntry = 20;  // a blank, a sign and the digits of an index
+  std::vector<char> buffer(kPiece + kLongestEntry);
+  std::size_t used = 0;
+  const auto put = [&](std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer.data() + used);
+    used += text.size();
   };
+  const auto flush = [&] {
+    out(std::string_view(buffer.data(), used));
+    used = 0;
+  };
+  put("v ");
   const int width = instance.model_width();
   int var = 1;  // the next variable in the instance's numbering; indices between them occur nowhere
   const auto value_at = [&](int index) {
@@ -59,20 +87,20 @@ void emit_model_line(const Instance& instance, const Assignment& model, const Si
     return v < model.size() && model[v] != 0;
   };
   const bool modern = instance.format == Format::modern;
-  char digits[16];
-  for (int index = 1; index <= width; ++index) {
+  CountingNumber number;
+  for (int index = 1; index <= width; ++index, number.step()) {
     const bool value = value_at(index);
     if (modern) {
-      buffer += value ? '1' : '0';
+      buffer[used++] = value ? '1' : '0';
     } else {
-      if (index > 1) buffer += ' ';
-      if (!value) buffer += '-';
-      buffer.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+      if (index > 1) buffer[used++] = ' ';
+      if (!value) buffer[used++] = '-';
+      put(number.text());
     }
-    flush_if_full();
+    if (used >= kPiece) flush();
   }
-  buffer += '\n';
-  out(buffer);
+  buffer[used++] = '\n';
+  flush();
 }
 
 void emit_final_answer(const Instance& instance, Status status, const Assignment* model, Cost cost,
