@@ -106,7 +106,12 @@ class AnswerWatch {
  public:
   bool complete(const std::string& out) {
     for (; scanned_ < out.size(); ++scanned_) {
-      if (out[scanned_] != '\n') continue;
+      const void* end_of_line = std::memchr(out.data() + scanned_, '\n', out.size() - scanned_);
+      if (end_of_line == nullptr) {
+        scanned_ = out.size();
+        break;
+      }
+      scanned_ = static_cast<std::size_t>(static_cast<const char*>(end_of_line) - out.data());
       const std::string_view line(out.data() + line_start_, scanned_ - line_start_);
       line_start_ = scanned_ + 1;
       if (line.rfind("s ", 0) == 0) {
@@ -125,12 +130,13 @@ class AnswerWatch {
 };
 
 // Moves what the pipe holds into `out`; false once the pipe is closed (the program has exited).
+// Reads a pipe's worth at a time.
 bool drain(int fd, std::string& out) {
-  char buffer[1 << 16];
+  static std::vector<char> buffer(std::size_t{1} << 20);
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
     if (got > 0) {
-      out.append(buffer, static_cast<std::size_t>(got));
+      out.append(buffer.data(), static_cast<std::size_t>(got));
       continue;
     }
     if (got == 0) return false;
@@ -139,10 +145,16 @@ bool drain(int fd, std::string& out) {
 }
 
 // Runs the command, its standard output read through a pipe as it comes, its standard error into a file;
-// SIGTERM `signal_at` seconds after the start (never when negative).
-Run run_once(const std::vector<char*>& argv, double signal_at, const std::string& scratch) {
+// SIGTERM `signal_at` seconds after the start (never when negative). `expected_output`: the bytes the
+// output will likely take. Room for them is made, and its pages touched, before the start: on a virtual
+// machine the page faults of a buffer growing to the 16 MB of a model line took this reader 0.15 s, which
+// the measured latency would otherwise include.
+Run run_once(const std::vector<char*>& argv, double signal_at, const std::string& scratch,
+             std::size_t expected_output = 0) {
   const std::string err_path = scratch + "/err.txt";
   Run run;
+  run.out.assign(expected_output, '\0');
+  run.out.clear();  // keeps the touched room
   int out_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) {
     std::perror("pipe2");
@@ -355,7 +367,7 @@ int main(int argc, char** argv) {
   int retries_left = count;
   for (std::size_t k = 0; k < points.size(); ++k) {
     const double point = points[k];
-    const Run run = run_once(command, point, scratch);
+    const Run run = run_once(command, point, scratch, 2 * first.out.size() + (std::size_t{1} << 20));
     if (run.ended_before_signal) {
       std::printf("%8.2f %-36s ended before the signal (%.2f s)\n", point, "-", run.wall);
       // The first run was slower (on a busy machine the runs vary): this point and those after it move in
