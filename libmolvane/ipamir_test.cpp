@@ -373,24 +373,23 @@ TEST(Terminate, StopAtOnceKeepsWhatIsKnown) {
   EXPECT_EQ(ipamir_val_obj(solver.handle), 2u);
 }
 
-// Pigeons and holes: placing every pigeon is impossible, and proving that no search here can finish, so
-// the solve ends only because the callback asked it to; it is never called again after the solve. A later
+// Random Max-3-SAT of 150 variables at eight clauses a variable, each clause with a literal of its own that
+// costs 1 when true: proving its optimum takes any search here far longer than the callback waits, so the
+// solve ends only because the callback asked it to; it is never called again after the solve. A later
 // solve stopped at once still has the model the first one found, if it found one.
 TEST(Terminate, StopsALongSearch) {
-  constexpr int kPigeons = 16, kHoles = kPigeons - 1;
-  const auto in_hole = [](int pigeon, int hole) { return 1 + pigeon * kHoles + hole; };
+  constexpr int kVars = 150, kClauses = 8 * kVars;
+  std::mt19937_64 random(2027);
   Solver solver;
-  for (int hole = 0; hole < kHoles; ++hole)
-    for (int a = 0; a < kPigeons; ++a)
-      for (int b = a + 1; b < kPigeons; ++b) {
-        for (int lit : {-in_hole(a, hole), -in_hole(b, hole), 0}) ipamir_add_hard(solver.handle, lit);
-      }
-  for (int pigeon = 0; pigeon < kPigeons; ++pigeon) {
-    const int placed = 1 + kPigeons * kHoles + pigeon;  // implies one of its holes
-    ipamir_add_hard(solver.handle, -placed);
-    for (int hole = 0; hole < kHoles; ++hole) ipamir_add_hard(solver.handle, in_hole(pigeon, hole));
+  for (int clause = 0; clause < kClauses; ++clause) {
+    for (int k = 0; k < 3; ++k) {
+      const int var = 1 + static_cast<int>(random() % kVars);
+      ipamir_add_hard(solver.handle, random() % 2 ? var : -var);
+    }
+    const int violated = kVars + 1 + clause;
+    ipamir_add_hard(solver.handle, violated);
     ipamir_add_hard(solver.handle, 0);
-    ipamir_add_soft_lit(solver.handle, -placed, 1);
+    ipamir_add_soft_lit(solver.handle, violated, 1);
   }
   StopAfter counter{.calls = 0, .stop_at_call = 5};
   ipamir_set_terminate(solver.handle, &counter, stop_after);

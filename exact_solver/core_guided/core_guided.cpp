@@ -25,6 +25,7 @@ CoreGuidedOptions core_guided_options_from_environment() {
     const std::size_t comma = rest.find(',');
     const std::string_view name = rest.substr(0, comma);
     if (name == "minimisation") options.minimize_cores = false;
+    if (name == "symmetries") options.break_symmetries = false;
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
   return options;
@@ -59,6 +60,7 @@ EngineResult CoreGuidedSearch::run() {
       assumed = focused(assumptions());
     core_under_focus = false;
     if (context_.stopping()) return EngineResult::interrupted;  // the assumptions may be unfinished
+    take_up_symmetries();
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t work_before = oracle_.work_done();
     const SatResult result = oracle_.solve(assumed, conflict_budget_);

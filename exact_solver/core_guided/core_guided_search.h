@@ -11,6 +11,8 @@
 //      under a budget).
 //  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
 //  [7] Le Berre, Parrain, "The Sat4j library, release 2.2", JSAT 2010 (linear search SAT-UNSAT).
+//  [8] Aloul, Ramani, Markov, Sakallah, "Solving difficult instances of Boolean satisfiability in the
+//      presence of symmetry", IEEE TCAD 2003 (lex-leader symmetry-breaking clauses from generators).
 //
 // The search works on a reformulated objective: a weight for each "objective literal" (an assumption that
 // a soft clause holds, or that a totalizer counts below some bound), paid when the literal is false, plus
@@ -32,6 +34,7 @@
 #include "exact_solver/core_guided/totalizer.h"
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
+#include "exact_solver/symmetry/formula_symmetries.h"
 
 namespace molvane {
 
@@ -47,12 +50,19 @@ struct CoreGuidedOptions {
   // Groups of objective literals that the hard clauses forbid pairwise are paid for before the search
   // (at_most_one.cpp). Off only in tests.
   bool at_most_ones = true;
+  // The formula's symmetries are broken by lex-leader clauses (symmetry_breaking.cpp), once the SAT
+  // solver's work (SatOracle::work_done()) reaches symmetry_after_work: the search for them runs beside
+  // the first solves, and instances settled before that never wait for it. The search then waits for it
+  // at most symmetry_wait_seconds. Off only in tests and benchmarks.
+  bool break_symmetries = true;
+  std::int64_t symmetry_after_work = 10000;
+  double symmetry_wait_seconds = 0.5;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
 
 // The options the program runs with: the defaults, less the techniques that the environment variable
-// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list; today only minimisation), so that
+// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list: minimisation, symmetries), so that
 // benchmarks can run one build with and without each. Other names are ignored.
 CoreGuidedOptions core_guided_options_from_environment();
 
@@ -65,15 +75,18 @@ struct CoreGuidedStatistics {
   std::uint64_t cores = 0;
   std::uint64_t minimized_literals = 0;  // dropped from cores by minimisation
   std::uint64_t hardened_literals = 0;
-  std::uint64_t levels = 0;               // weight levels after the first
-  std::uint64_t cores_while_delayed = 0;  // found while new sum literals were held back
-  std::uint64_t improving_solves = 0;     // solves of the solution-improving search
-  std::uint64_t focused_solves = 0;       // main-loop solves that assumed only the focus
-  std::uint64_t levels_passed = 0;        // levels the last model satisfied, not solved
-  std::uint64_t at_most_ones = 0;         // groups of pairwise conflicting objective literals paid for
-  double core_search_seconds = 0;         // in the main loop's solves
-  double extra_solve_seconds = 0;         // in minimisation
-  double improving_seconds = 0;           // in the solution-improving search
+  std::uint64_t levels = 0;                     // weight levels after the first
+  std::uint64_t cores_while_delayed = 0;        // found while new sum literals were held back
+  std::uint64_t improving_solves = 0;           // solves of the solution-improving search
+  std::uint64_t focused_solves = 0;             // main-loop solves that assumed only the focus
+  std::uint64_t levels_passed = 0;              // levels the last model satisfied, not solved
+  std::uint64_t at_most_ones = 0;               // groups of pairwise conflicting objective literals paid for
+  std::uint64_t symmetry_generators = 0;        // generators of the formula's symmetries, broken
+  std::uint64_t symmetry_clauses = 0;           // lex-leader clauses added for them
+  std::uint64_t symmetry_search_abandoned = 0;  // 1 when the search for them took too long
+  double core_search_seconds = 0;               // in the main loop's solves
+  double extra_solve_seconds = 0;               // in minimisation
+  double improving_seconds = 0;                 // in the solution-improving search
   // The SAT solver's work (SatOracle::work_done()) in the main loop's solves and in the solution-improving
   // search: unlike the seconds, the same on every run, so that tuning can compare runs on a busy machine.
   std::int64_t core_search_work = 0;
@@ -103,6 +116,12 @@ class CoreGuidedSearch {
   void add_soft_clauses();
   void add_objective_term(int lit, Cost weight);
   void note_unit_weight();
+
+  // Symmetry breaking (symmetry_breaking.cpp): the search for the formula's symmetries starts before the
+  // formula is loaded; its generators' lex-leader clauses join the oracle before the first solve after
+  // symmetry_after_work.
+  void start_symmetry_search();
+  void take_up_symmetries();
 
   // Intrinsic at-most-one constraints (at_most_one.cpp).
   void replace_at_most_ones();
@@ -170,6 +189,7 @@ class CoreGuidedSearch {
   std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs
   std::vector<std::unique_ptr<Totalizer>> totalizers_;  // one per relaxed core
   std::vector<std::pair<int, Cost>> delayed_;           // new objective literals held back until a model [6]
+  std::unique_ptr<SymmetrySearch> symmetry_search_;     // until its generators are taken up
   Cost cost_ = 0;                                       // lower bound proven by cores
   Cost level_ = 0;                                      // only literals this heavy or heavier are assumed
   Cost heaviest_ = 0;                                   // no objective literal weighs more

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -145,11 +146,17 @@ const TechniqueCase kTechniques[] = {
     // Assuming only what some model falsified, down to the smallest levels: still the optimum.
     {"focus_unweighted", max_3_sat, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
     {"focus_weighted", weighted, {.min_literals_to_focus = 1}, &CoreGuidedStatistics::focused_solves},
+    // Symmetry breaking would settle the clique before the first budget runs out.
     {"solution_improving_turns",
      clique,
-     {.first_conflict_budget = 1, .at_most_ones = false},
+     {.first_conflict_budget = 1, .at_most_ones = false, .break_symmetries = false},
      &CoreGuidedStatistics::improving_solves},
     {"intrinsic_at_most_ones", weighted_clique, {}, &CoreGuidedStatistics::at_most_ones},
+    // Every vertex of the clique is interchangeable with every other.
+    {"symmetry_breaking",
+     clique,
+     {.at_most_ones = false, .symmetry_after_work = 0},
+     &CoreGuidedStatistics::symmetry_clauses},
 };
 
 TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
@@ -173,6 +180,33 @@ TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
     }
     EXPECT_GT(acted, 0u);
   }
+}
+
+// Symmetry breaking from the first solve on, whatever else is on: every family still gets its optimum.
+TEST(CoreGuidedTechniques, SymmetryBreakingKeepsTheOptimum) {
+  const std::atomic<bool> never_stop{false};
+  std::uint64_t clauses = 0;
+  for (const TechniqueCase& c : kTechniques) {
+    SCOPED_TRACE(c.technique);
+    for (std::uint64_t seed = 0; seed < 30; ++seed) {
+      const maxsat::Instance instance = c.generate(seed);
+      const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
+      ASSERT_TRUE(best.has_value());
+      Incumbent incumbent(instance);
+      if (c.start) {
+        ASSERT_TRUE(incumbent.offer(c.start(instance)));
+      }
+      SearchContext context(instance, incumbent, never_stop);
+      CoreGuidedOptions options = c.options;
+      options.break_symmetries = true;
+      options.symmetry_after_work = 0;
+      CoreGuidedSearch search(context, options);
+      ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
+      EXPECT_TRUE(incumbent.cost() == best->optimum) << "seed " << seed;
+      clauses += search.statistics().symmetry_clauses;
+    }
+  }
+  EXPECT_GT(clauses, 0u);
 }
 
 // Soft units that the hard clauses forbid pairwise: one group pays for all but one of them, and the search
@@ -232,6 +266,42 @@ TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
     EXPECT_EQ(runs[0].core_search_work, runs[1].core_search_work);
     EXPECT_EQ(runs[0].improving_work, runs[1].improving_work);
   }
+}
+
+// `holes` + 1 pigeons, each in a hole of its own if it can (soft), at most one in a hole (hard): the
+// optimum 1 needs a refutation of the pigeonhole formula, which without its symmetries takes CDCL a number
+// of conflicts exponential in the holes.
+maxsat::Instance pigeonhole(int holes) {
+  maxsat::Instance instance;
+  const auto var = [holes](int pigeon, int hole) { return pigeon * holes + hole + 1; };
+  for (int p = 0; p <= holes; ++p) {
+    std::vector<int> somewhere;
+    for (int h = 0; h < holes; ++h) somewhere.push_back(var(p, h));
+    instance.add_clause(somewhere, 1);
+  }
+  for (int h = 0; h < holes; ++h)
+    for (int p = 0; p <= holes; ++p)
+      for (int q = p + 1; q <= holes; ++q)
+        instance.add_clause(std::vector<int>{-var(p, h), -var(q, h)}, maxsat::kHardWeight);
+  return instance;
+}
+
+TEST(CoreGuidedTechniques, SymmetryBreakingShortensTheRefutation) {
+  const std::atomic<bool> never_stop{false};
+  const maxsat::Instance instance = pigeonhole(7);
+  std::int64_t work[2] = {};
+  for (const bool symmetries : {false, true}) {
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    CoreGuidedSearch search(context, {.break_symmetries = symmetries, .symmetry_after_work = 0});
+    ASSERT_EQ(search.run(), EngineResult::optimum_proved);
+    EXPECT_TRUE(incumbent.cost() == 1);
+    EXPECT_EQ(search.statistics().symmetry_clauses > 0, symmetries);
+    work[symmetries] = search.statistics().core_search_work + search.statistics().improving_work;
+  }
+  std::printf("work without symmetry breaking %lld, with %lld\n", static_cast<long long>(work[0]),
+              static_cast<long long>(work[1]));
+  EXPECT_LT(4 * work[1], work[0]);
 }
 
 // A stop request may come at any moment, and the long passes over the objective literals then end half

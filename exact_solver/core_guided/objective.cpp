@@ -46,6 +46,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
           oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_))
     return;
   if (!wght_.make_room(vars, [this] { return context_.stopping(); })) return;
+  start_symmetry_search();
   if (!hard_clauses_loaded_) add_hard_clauses();
   // Stopped while loading: run() ends before it uses the formula, so the rest (sorting millions of soft
   // clauses among them) is left undone.

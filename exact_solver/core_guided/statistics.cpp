@@ -28,6 +28,9 @@ std::string CoreGuidedStatistics::text() const {
   count("focused_solves", focused_solves);
   count("improving_solves", improving_solves);
   count("at_most_ones", at_most_ones);
+  count("symmetry_generators", symmetry_generators);
+  count("symmetry_clauses", symmetry_clauses);
+  count("symmetry_search_abandoned", symmetry_search_abandoned);
   seconds("core_search_s", core_search_seconds);
   seconds("checks_s", extra_solve_seconds);
   seconds("improving_s", improving_seconds);

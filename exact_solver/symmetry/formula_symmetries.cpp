@@ -1,0 +1,200 @@
+#include "exact_solver/symmetry/formula_symmetries.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bliss/graph.hh>
+#include <cassert>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <tuple>
+
+namespace molvane {
+
+namespace {
+
+constexpr unsigned kLiteralColour = 0;
+constexpr unsigned kHardColour = 1;
+constexpr unsigned kFirstSoftColour = 2;
+constexpr std::chrono::milliseconds kLookEvery{5};
+constexpr std::size_t kClausesBetweenLooks = 1 << 10;
+
+unsigned literal_vertex(int lit) {
+  const unsigned var = static_cast<unsigned>(lit < 0 ? -lit : lit);
+  return 2 * (var - 1) + (lit < 0 ? 1 : 0);
+}
+
+int vertex_literal(unsigned vertex) {
+  const int var = static_cast<int>(vertex / 2) + 1;
+  return vertex % 2 == 0 ? var : -var;
+}
+
+// Soft clauses of equal weight share a colour; the colours follow the weights' order.
+std::vector<maxsat::Weight> soft_weights(const maxsat::Instance& instance) {
+  std::vector<maxsat::Weight> weights;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+    if (!instance.is_hard(i)) weights.push_back(instance.weights[i]);
+  std::sort(weights.begin(), weights.end());
+  weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+  return weights;
+}
+
+unsigned clause_colour(const maxsat::Instance& instance, std::size_t clause,
+                       const std::vector<maxsat::Weight>& weights) {
+  if (instance.is_hard(clause)) return kHardColour;
+  const auto at = std::lower_bound(weights.begin(), weights.end(), instance.weights[clause]);
+  return kFirstSoftColour + static_cast<unsigned>(at - weights.begin());
+}
+
+}  // namespace
+
+struct SymmetrySearch::Shared {
+  explicit Shared(unsigned vertices) : graph(vertices) {}
+
+  bliss::Graph graph;
+  int num_vars = 0;
+  std::size_t max_generators = 0;
+  std::vector<LiteralPermutation> generators;
+  std::size_t dropped = 0;
+  std::atomic<bool> abandoned{false};
+  std::atomic<bool> finished{false};
+  std::mutex mutex;
+  std::condition_variable ended;
+
+  // Called by bliss for every generator it finds: keeps what it does to the literals.
+  static void take_generator(void* self, unsigned /*vertices*/, const unsigned* automorphism) {
+    auto& shared = *static_cast<Shared*>(self);
+    if (shared.abandoned.load(std::memory_order_relaxed)) return;
+    if (shared.generators.size() >= shared.max_generators) {
+      ++shared.dropped;
+      return;
+    }
+    LiteralPermutation permutation;
+    for (int var = 1; var <= shared.num_vars; ++var) {
+      const int image = vertex_literal(automorphism[literal_vertex(var)]);
+      if (image != var) permutation.images.emplace_back(var, image);
+    }
+    if (!permutation.images.empty()) shared.generators.push_back(std::move(permutation));
+  }
+
+  void search() {
+    try {
+      bliss::Stats statistics;
+      graph.find_automorphisms(statistics, &Shared::take_generator, this);
+    } catch (...) {
+      generators.clear();  // out of memory: searched as if it had no symmetry
+    }
+    {
+      const std::lock_guard lock(mutex);
+      finished.store(true, std::memory_order_release);
+    }
+    ended.notify_all();
+  }
+};
+
+std::unique_ptr<SymmetrySearch> SymmetrySearch::start(const maxsat::Instance& instance,
+                                                      const SymmetryLimits& limits,
+                                                      const std::function<bool()>& stopping) {
+  const std::size_t vars = static_cast<std::size_t>(instance.num_vars);
+  if (vars == 0 || instance.literals.size() + vars > limits.max_graph_edges) return nullptr;
+  const std::size_t vertices = 2 * vars + instance.num_clauses();
+  auto shared = std::make_shared<Shared>(static_cast<unsigned>(vertices));
+  shared->num_vars = instance.num_vars;
+  shared->max_generators = limits.max_generators;
+  bliss::Graph& graph = shared->graph;
+  for (int var = 1; var <= instance.num_vars; ++var)
+    graph.add_edge(literal_vertex(var), literal_vertex(-var));
+  const std::vector<maxsat::Weight> weights = soft_weights(instance);
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    if (i % kClausesBetweenLooks == 0 && stopping()) return nullptr;
+    const unsigned clause_vertex = static_cast<unsigned>(2 * vars + i);
+    graph.change_color(clause_vertex, clause_colour(instance, i, weights));
+    for (int lit : instance.clause(i)) graph.add_edge(clause_vertex, literal_vertex(lit));
+  }
+  for (unsigned v = 0; v < 2 * vars; ++v) graph.change_color(v, kLiteralColour);
+  std::unique_ptr<SymmetrySearch> search(new SymmetrySearch(shared));
+  try {
+    search->thread_ = std::thread([shared] { shared->search(); });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return search;
+}
+
+SymmetrySearch::SymmetrySearch(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+SymmetrySearch::~SymmetrySearch() {
+  if (!thread_.joinable()) return;
+  if (done()) {
+    thread_.join();
+    return;
+  }
+  shared_->abandoned.store(true, std::memory_order_relaxed);
+  thread_.detach();  // it owns its share of the graph and frees it when it ends
+}
+
+bool SymmetrySearch::done() const { return shared_->finished.load(std::memory_order_acquire); }
+
+bool SymmetrySearch::wait_until(std::chrono::steady_clock::time_point deadline,
+                                const std::function<bool()>& stopping) const {
+  std::unique_lock lock(shared_->mutex);
+  while (!done()) {
+    if (stopping()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    shared_->ended.wait_until(lock, std::min(deadline, now + kLookEvery));
+  }
+  return true;
+}
+
+const std::vector<LiteralPermutation>& SymmetrySearch::generators() const {
+  assert(done());
+  return shared_->generators;
+}
+
+std::size_t SymmetrySearch::generators_dropped() const {
+  assert(done());
+  return shared_->dropped;
+}
+
+namespace {
+
+using WeightedClause = std::pair<maxsat::Weight, std::vector<int>>;
+
+std::vector<WeightedClause> sorted_clauses(const maxsat::Instance& instance, const std::vector<int>& image) {
+  std::vector<WeightedClause> clauses;
+  clauses.reserve(instance.num_clauses());
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    std::vector<int> lits;
+    for (int lit : instance.clause(i)) lits.push_back(lit > 0 ? image[lit] : -image[-lit]);
+    std::sort(lits.begin(), lits.end(), maxsat::literal_before);
+    clauses.emplace_back(instance.weights[i], std::move(lits));
+  }
+  std::sort(clauses.begin(), clauses.end());
+  return clauses;
+}
+
+}  // namespace
+
+bool is_symmetry(const maxsat::Instance& instance, const LiteralPermutation& permutation) {
+  std::vector<int> identity(static_cast<std::size_t>(instance.num_vars) + 1);
+  for (int var = 0; var <= instance.num_vars; ++var) identity[var] = var;
+  std::vector<int> image = identity;
+  std::vector<bool> hit(identity.size(), false);
+  for (const auto& [var, lit] : permutation.images) {
+    const int target = lit < 0 ? -lit : lit;
+    if (var < 1 || var > instance.num_vars || target < 1 || target > instance.num_vars) return false;
+    image[var] = lit;
+  }
+  // A permutation: no two variables go to the same one.
+  for (int var = 1; var <= instance.num_vars; ++var) {
+    const int target = image[var] < 0 ? -image[var] : image[var];
+    if (hit[target]) return false;
+    hit[target] = true;
+  }
+  return sorted_clauses(instance, identity) == sorted_clauses(instance, image);
+}
+
+}  // namespace molvane

@@ -1,0 +1,187 @@
+// The formula's symmetries and the lex-leader clauses that break them: every generator found maps the
+// formula onto itself, the symmetries the formulas are built with are found, and of every set of
+// assignments the generators map onto each other, the lexicographically smallest satisfies the clauses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "exact_solver/symmetry/formula_symmetries.h"
+#include "exact_solver/symmetry/lex_leader.h"
+#include "test_support/random_instances.h"
+
+namespace molvane {
+namespace {
+
+using maxsat::Instance;
+
+// `pigeons` pigeons, `holes` holes: each pigeon in a hole (soft, weight 1), no two in one hole (hard).
+Instance pigeons_in_holes(int pigeons, int holes) {
+  Instance instance;
+  const auto var = [holes](int pigeon, int hole) { return pigeon * holes + hole + 1; };
+  for (int p = 0; p < pigeons; ++p) {
+    std::vector<int> somewhere;
+    for (int h = 0; h < holes; ++h) somewhere.push_back(var(p, h));
+    instance.add_clause(somewhere, 1);
+  }
+  for (int h = 0; h < holes; ++h)
+    for (int p = 0; p < pigeons; ++p)
+      for (int q = p + 1; q < pigeons; ++q)
+        instance.add_clause(std::vector<int>{-var(p, h), -var(q, h)}, maxsat::kHardWeight);
+  return instance;
+}
+
+Instance from_clauses(const std::vector<std::pair<maxsat::Weight, std::vector<int>>>& clauses) {
+  Instance instance;
+  for (const auto& [weight, lits] : clauses) instance.add_clause(lits, weight);
+  return instance;
+}
+
+std::vector<LiteralPermutation> generators_of(const Instance& instance) {
+  const std::unique_ptr<SymmetrySearch> search = SymmetrySearch::start(instance, {}, [] { return false; });
+  if (!search) return {};
+  EXPECT_TRUE(
+      search->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(60), [] { return false; }));
+  return search->generators();
+}
+
+TEST(FormulaSymmetries, FindsTheSymmetriesAFormulaIsBuiltWith) {
+  constexpr auto hard = maxsat::kHardWeight;
+  struct Case {
+    const char* name;
+    Instance instance;
+    bool symmetric;
+  };
+  const Case cases[] = {
+      {"pigeons and holes", pigeons_in_holes(4, 3), true},
+      // x and not x, equally heavy: the only symmetry sends x to its negation.
+      {"a variable and its negation", from_clauses({{3, {1}}, {3, {-1}}}), true},
+      // Swapping 1 and 2 maps the hard clause onto itself but a soft clause onto a heavier one.
+      {"different weights", from_clauses({{hard, {-1, -2}}, {1, {1}}, {2, {2}}}), false},
+      // Swapping 1 and 2 would turn the hard clause into a soft one.
+      {"hard and soft", from_clauses({{hard, {1, 3}}, {1, {2, 3}}}), false},
+      {"interchangeable soft units", from_clauses({{hard, {-1, -2}}, {5, {1}}, {5, {2}}}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<LiteralPermutation> generators = generators_of(c.instance);
+    EXPECT_EQ(!generators.empty(), c.symmetric);
+    for (const LiteralPermutation& generator : generators) EXPECT_TRUE(is_symmetry(c.instance, generator));
+  }
+  const std::vector<LiteralPermutation> negation = generators_of(cases[1].instance);
+  ASSERT_EQ(negation.size(), 1u);
+  EXPECT_EQ(negation[0].images, (std::vector<std::pair<int, int>>{{1, -1}}));
+}
+
+TEST(FormulaSymmetries, EveryGeneratorFoundMapsTheFormulaOntoItself) {
+  std::size_t found = 0;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    SCOPED_TRACE(seed);
+    const Instance instance = seed % 2
+                                  ? test_support::random_mirrored(seed, 12)
+                                  : test_support::random_instance(seed, {.max_vars = 8, .with_hard = true});
+    for (const LiteralPermutation& generator : generators_of(instance)) {
+      EXPECT_TRUE(is_symmetry(instance, generator));
+      ++found;
+    }
+  }
+  EXPECT_GT(found, 50u);
+}
+
+TEST(FormulaSymmetries, LargeFormulasAreLeftAloneAndARunningSearchMayBeAbandoned) {
+  const Instance instance = pigeons_in_holes(30, 29);
+  EXPECT_EQ(SymmetrySearch::start(instance, {.max_graph_edges = 1000}, [] { return false; }), nullptr);
+  EXPECT_EQ(SymmetrySearch::start(instance, {}, [] { return true; }), nullptr);
+  for (int run = 0; run < 5; ++run) {
+    std::unique_ptr<SymmetrySearch> search = SymmetrySearch::start(instance, {}, [] { return false; });
+    ASSERT_NE(search, nullptr);
+    search.reset();  // returns at once, whether or not the search has ended
+  }
+}
+
+// The value of a literal under an assignment of variables 1..n (value[v - 1]).
+bool holds(const std::vector<bool>& value, int lit) { return lit > 0 ? value[lit - 1] : !value[-lit - 1]; }
+
+// The lex-leader clauses over an assignment of the formula's variables: each chain variable takes the
+// least value the clauses force on it (they come in chain order, and only ever force a chain variable
+// true), after which every clause must hold.
+bool satisfies(const std::vector<std::vector<int>>& clauses, int num_vars, std::vector<bool> value) {
+  value.resize(value.size() + 4096, false);
+  for (const std::vector<int>& clause : clauses) {
+    const int last = clause.back();
+    const bool others_false =
+        std::none_of(clause.begin(), clause.end() - 1, [&](int l) { return holds(value, l); });
+    if (others_false && last > num_vars) value[last - 1] = true;
+  }
+  return std::all_of(clauses.begin(), clauses.end(), [&](const std::vector<int>& clause) {
+    return std::any_of(clause.begin(), clause.end(), [&](int l) { return holds(value, l); });
+  });
+}
+
+std::vector<bool> image_of(const std::vector<bool>& value, const LiteralPermutation& generator) {
+  std::vector<bool> image = value;  // image(v) = value of the literal v goes to
+  for (const auto& [var, lit] : generator.images) image[var - 1] = holds(value, lit);
+  return image;
+}
+
+// Every assignment's set of images under the generators holds one that satisfies the clauses: its
+// lexicographically smallest (variable 1 first, false before true).
+void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& limits) {
+  const std::vector<LiteralPermutation> generators = generators_of(instance);
+  std::vector<std::vector<int>> clauses;
+  int next_var = instance.num_vars;
+  add_lex_leader_clauses(
+      generators, limits, [&] { return ++next_var; },
+      [&](std::span<const int> clause) { clauses.emplace_back(clause.begin(), clause.end()); });
+  const int n = instance.num_vars;
+  ASSERT_LE(n, 16);
+  std::size_t kept = 0;
+  for (std::uint32_t bits = 0; bits < (1u << n); ++bits) {
+    std::vector<bool> value(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v) value[v] = (bits >> v) & 1;
+    kept += satisfies(clauses, n, value) ? 1 : 0;
+    std::set<std::vector<bool>> orbit{value};
+    std::vector<std::vector<bool>> frontier{value};
+    while (!frontier.empty()) {
+      const std::vector<bool> next = frontier.back();
+      frontier.pop_back();
+      for (const LiteralPermutation& generator : generators) {
+        const std::vector<bool> image = image_of(next, generator);
+        if (orbit.insert(image).second) frontier.push_back(image);
+      }
+    }
+    ASSERT_TRUE(satisfies(clauses, n, *orbit.begin())) << "assignment " << bits;
+  }
+  if (!generators.empty()) {
+    EXPECT_LT(kept, 1u << n);
+  }
+}
+
+TEST(LexLeader, KeepsTheSmallestOfEverySetOfSymmetricAssignments) {
+  struct Case {
+    const char* name;
+    Instance instance;
+    LexLeaderLimits limits;
+  };
+  const Case cases[] = {
+      {"pigeons and holes", pigeons_in_holes(4, 3), {}},
+      {"chains cut short", pigeons_in_holes(4, 3), {.max_variables_per_generator = 2}},
+      {"few clauses", pigeons_in_holes(3, 3), {.max_clauses = 7}},
+      {"a variable and its negation", from_clauses({{3, {1}}, {3, {-1}}, {1, {2}}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_lex_leaders_kept(c.instance, c.limits);
+  }
+  for (std::uint64_t seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    expect_lex_leaders_kept(test_support::random_mirrored(seed, 10), {});
+  }
+}
+
+}  // namespace
+}  // namespace molvane
