@@ -47,6 +47,13 @@ const EngineCase kEngines[] = {
      [](SearchContext& context) {
        return solve_core_guided(context, CoreGuidedOptions{.minimize_cores = false});
      }},
+    // Symmetries broken before the first solve instead of after some work, with the turns after every
+    // conflict: the lex-leader clauses join a search in every state.
+    {"core_guided_symmetries_at_once",
+     [](SearchContext& context) {
+       return solve_core_guided(context,
+                                CoreGuidedOptions{.first_conflict_budget = 1, .symmetry_after_work = 0});
+     }},
     {"branch_and_bound", solve_branch_and_bound},
     // Both engines taking turns of microseconds: each is stopped and taken up again many times, in
     // every state.
@@ -87,6 +94,25 @@ maxsat::Instance with_refuted_hard_clauses(std::uint64_t seed) {
   return instance;
 }
 
+// A random instance over seven variables, a copy of it over seven more, and clauses joining each variable
+// to its copy: swapping the copies maps the formula onto itself, as do the symmetries of the first.
+maxsat::Instance two_copies(std::uint64_t seed) {
+  const maxsat::Instance half =
+      test_support::random_instance(seed, {.max_vars = 7, .weighted = seed % 2 == 0, .with_hard = true});
+  const int k = half.num_vars;
+  maxsat::Instance instance;
+  for (int shift : {0, k}) {
+    for (std::size_t i = 0; i < half.num_clauses(); ++i) {
+      std::vector<int> lits;
+      for (int lit : half.clause(i)) lits.push_back(lit > 0 ? lit + shift : lit - shift);
+      instance.add_clause(lits, half.weights[i]);
+    }
+  }
+  for (int var = 1; var <= k; ++var)
+    instance.add_clause(std::vector<int>{var, var + k}, seed % 3 == 0 ? maxsat::kHardWeight : 2);
+  return instance;
+}
+
 struct InstanceFamily {
   const char* name;
   std::function<maxsat::Instance(std::uint64_t seed)> generate;
@@ -103,6 +129,7 @@ const InstanceFamily kFamilies[] = {
      [](std::uint64_t seed) { return test_support::random_weighted_independent_set(seed, 14); }},
     {"mirrored", [](std::uint64_t seed) { return test_support::random_mirrored(seed, 14); }},
     {"refuted hard clauses", with_refuted_hard_clauses},
+    {"two copies", two_copies},
 };
 constexpr int kSeedsPerFamily = 60;
 

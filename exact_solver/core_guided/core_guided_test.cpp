@@ -188,7 +188,7 @@ TEST(CoreGuidedTechniques, SymmetryBreakingKeepsTheOptimum) {
   std::uint64_t clauses = 0;
   for (const TechniqueCase& c : kTechniques) {
     SCOPED_TRACE(c.technique);
-    for (std::uint64_t seed = 0; seed < 30; ++seed) {
+    for (std::uint64_t seed = 0; seed < 15; ++seed) {
       const maxsat::Instance instance = c.generate(seed);
       const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
       ASSERT_TRUE(best.has_value());

@@ -114,6 +114,7 @@ std::unique_ptr<SymmetrySearch> SymmetrySearch::start(const maxsat::Instance& in
     for (int lit : instance.clause(i)) graph.add_edge(clause_vertex, literal_vertex(lit));
   }
   for (unsigned v = 0; v < 2 * vars; ++v) graph.change_color(v, kLiteralColour);
+  graph.set_component_recursion(false);
   std::unique_ptr<SymmetrySearch> search(new SymmetrySearch(shared));
   try {
     search->thread_ = std::thread([shared] { shared->search(); });

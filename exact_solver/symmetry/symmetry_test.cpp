@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -122,14 +121,26 @@ bool satisfies(const std::vector<std::vector<int>>& clauses, int num_vars, std::
   });
 }
 
-std::vector<bool> image_of(const std::vector<bool>& value, const LiteralPermutation& generator) {
-  std::vector<bool> image = value;  // image(v) = value of the literal v goes to
-  for (const auto& [var, lit] : generator.images) image[var - 1] = holds(value, lit);
+// Assignments of variables 1..n as bit masks, variable v in bit v - 1.
+std::vector<bool> values_of(std::uint32_t bits, int n) {
+  std::vector<bool> value(static_cast<std::size_t>(n));
+  for (int v = 0; v < n; ++v) value[v] = (bits >> v) & 1;
+  return value;
+}
+
+// The image of an assignment: each variable takes the value of the literal the generator sends it to.
+std::uint32_t image_of(std::uint32_t bits, int n, const LiteralPermutation& generator) {
+  const std::vector<bool> value = values_of(bits, n);
+  std::uint32_t image = bits;
+  for (const auto& [var, lit] : generator.images) {
+    const std::uint32_t bit = 1u << (var - 1);
+    image = holds(value, lit) ? image | bit : image & ~bit;
+  }
   return image;
 }
 
 // Every assignment's set of images under the generators holds one that satisfies the clauses: its
-// lexicographically smallest (variable 1 first, false before true).
+// lexicographically smallest (variable 1 first, false before true). Each set is gone through once.
 void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& limits) {
   const std::vector<LiteralPermutation> generators = generators_of(instance);
   std::vector<std::vector<int>> clauses;
@@ -139,22 +150,25 @@ void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& li
       [&](std::span<const int> clause) { clauses.emplace_back(clause.begin(), clause.end()); });
   const int n = instance.num_vars;
   ASSERT_LE(n, 16);
+  std::vector<bool> seen(std::size_t{1} << n, false);
   std::size_t kept = 0;
   for (std::uint32_t bits = 0; bits < (1u << n); ++bits) {
-    std::vector<bool> value(static_cast<std::size_t>(n));
-    for (int v = 0; v < n; ++v) value[v] = (bits >> v) & 1;
-    kept += satisfies(clauses, n, value) ? 1 : 0;
-    std::set<std::vector<bool>> orbit{value};
-    std::vector<std::vector<bool>> frontier{value};
-    while (!frontier.empty()) {
-      const std::vector<bool> next = frontier.back();
-      frontier.pop_back();
+    kept += satisfies(clauses, n, values_of(bits, n)) ? 1 : 0;
+    if (seen[bits]) continue;
+    seen[bits] = true;
+    std::vector<std::uint32_t> orbit{bits};
+    for (std::size_t next = 0; next < orbit.size(); ++next) {
       for (const LiteralPermutation& generator : generators) {
-        const std::vector<bool> image = image_of(next, generator);
-        if (orbit.insert(image).second) frontier.push_back(image);
+        const std::uint32_t image = image_of(orbit[next], n, generator);
+        if (!seen[image]) {
+          seen[image] = true;
+          orbit.push_back(image);
+        }
       }
     }
-    ASSERT_TRUE(satisfies(clauses, n, *orbit.begin())) << "assignment " << bits;
+    std::vector<bool> smallest = values_of(orbit[0], n);
+    for (std::uint32_t member : orbit) smallest = std::min(smallest, values_of(member, n));
+    ASSERT_TRUE(satisfies(clauses, n, smallest)) << "assignment " << bits;
   }
   if (!generators.empty()) {
     EXPECT_LT(kept, 1u << n);
