@@ -6,10 +6,8 @@
 #include <cassert>
 #include <condition_variable>
 #include <mutex>
-#include <span>
 #include <system_error>
 #include <thread>
-#include <tuple>
 
 namespace molvane {
 
@@ -57,7 +55,6 @@ struct SymmetrySearch::Shared {
   int num_vars = 0;
   std::size_t max_generators = 0;
   std::vector<LiteralPermutation> generators;
-  std::size_t dropped = 0;
   std::atomic<bool> abandoned{false};
   std::atomic<bool> finished{false};
   std::mutex mutex;
@@ -67,10 +64,7 @@ struct SymmetrySearch::Shared {
   static void take_generator(void* self, unsigned /*vertices*/, const unsigned* automorphism) {
     auto& shared = *static_cast<Shared*>(self);
     if (shared.abandoned.load(std::memory_order_relaxed)) return;
-    if (shared.generators.size() >= shared.max_generators) {
-      ++shared.dropped;
-      return;
-    }
+    if (shared.generators.size() >= shared.max_generators) return;
     LiteralPermutation permutation;
     for (int var = 1; var <= shared.num_vars; ++var) {
       const int image = vertex_literal(automorphism[literal_vertex(var)]);
@@ -153,49 +147,6 @@ bool SymmetrySearch::wait_until(std::chrono::steady_clock::time_point deadline,
 const std::vector<LiteralPermutation>& SymmetrySearch::generators() const {
   assert(done());
   return shared_->generators;
-}
-
-std::size_t SymmetrySearch::generators_dropped() const {
-  assert(done());
-  return shared_->dropped;
-}
-
-namespace {
-
-using WeightedClause = std::pair<maxsat::Weight, std::vector<int>>;
-
-std::vector<WeightedClause> sorted_clauses(const maxsat::Instance& instance, const std::vector<int>& image) {
-  std::vector<WeightedClause> clauses;
-  clauses.reserve(instance.num_clauses());
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    std::vector<int> lits;
-    for (int lit : instance.clause(i)) lits.push_back(lit > 0 ? image[lit] : -image[-lit]);
-    std::sort(lits.begin(), lits.end(), maxsat::literal_before);
-    clauses.emplace_back(instance.weights[i], std::move(lits));
-  }
-  std::sort(clauses.begin(), clauses.end());
-  return clauses;
-}
-
-}  // namespace
-
-bool is_symmetry(const maxsat::Instance& instance, const LiteralPermutation& permutation) {
-  std::vector<int> identity(static_cast<std::size_t>(instance.num_vars) + 1);
-  for (int var = 0; var <= instance.num_vars; ++var) identity[var] = var;
-  std::vector<int> image = identity;
-  std::vector<bool> hit(identity.size(), false);
-  for (const auto& [var, lit] : permutation.images) {
-    const int target = lit < 0 ? -lit : lit;
-    if (var < 1 || var > instance.num_vars || target < 1 || target > instance.num_vars) return false;
-    image[var] = lit;
-  }
-  // A permutation: no two variables go to the same one.
-  for (int var = 1; var <= instance.num_vars; ++var) {
-    const int target = image[var] < 0 ? -image[var] : image[var];
-    if (hit[target]) return false;
-    hit[target] = true;
-  }
-  return sorted_clauses(instance, identity) == sorted_clauses(instance, image);
 }
 
 }  // namespace molvane

@@ -58,8 +58,6 @@ class SymmetrySearch {
                   const std::function<bool()>& stopping) const;
   // Requires done(): generators of the formula's symmetry group (none when it has no symmetry).
   const std::vector<LiteralPermutation>& generators() const;
-  // Requires done(): generators found beyond the limit and dropped.
-  std::size_t generators_dropped() const;
 
   struct Shared;  // what the search's thread owns with it
 
@@ -68,9 +66,5 @@ class SymmetrySearch {
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };
-
-// Whether `permutation` maps the formula's hard clauses onto its hard clauses and each soft clause onto a
-// soft clause of the same weight (as multisets of clauses). For tests.
-bool is_symmetry(const maxsat::Instance& instance, const LiteralPermutation& permutation);
 
 }  // namespace molvane

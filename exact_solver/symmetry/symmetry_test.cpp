@@ -40,6 +40,42 @@ Instance from_clauses(const std::vector<std::pair<maxsat::Weight, std::vector<in
   return instance;
 }
 
+using WeightedClause = std::pair<maxsat::Weight, std::vector<int>>;
+
+std::vector<WeightedClause> sorted_clauses(const Instance& instance, const std::vector<int>& image) {
+  std::vector<WeightedClause> clauses;
+  clauses.reserve(instance.num_clauses());
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    std::vector<int> lits;
+    for (int lit : instance.clause(i)) lits.push_back(lit > 0 ? image[lit] : -image[-lit]);
+    std::sort(lits.begin(), lits.end(), maxsat::literal_before);
+    clauses.emplace_back(instance.weights[i], std::move(lits));
+  }
+  std::sort(clauses.begin(), clauses.end());
+  return clauses;
+}
+
+// Whether `permutation` maps the formula's hard clauses onto its hard clauses and each soft clause onto a
+// soft clause of the same weight (as multisets of clauses).
+bool is_symmetry(const Instance& instance, const LiteralPermutation& permutation) {
+  std::vector<int> identity(static_cast<std::size_t>(instance.num_vars) + 1);
+  for (int var = 0; var <= instance.num_vars; ++var) identity[var] = var;
+  std::vector<int> image = identity;
+  std::vector<bool> hit(identity.size(), false);
+  for (const auto& [var, lit] : permutation.images) {
+    const int target = lit < 0 ? -lit : lit;
+    if (var < 1 || var > instance.num_vars || target < 1 || target > instance.num_vars) return false;
+    image[var] = lit;
+  }
+  // A permutation: no two variables go to the same one.
+  for (int var = 1; var <= instance.num_vars; ++var) {
+    const int target = image[var] < 0 ? -image[var] : image[var];
+    if (hit[target]) return false;
+    hit[target] = true;
+  }
+  return sorted_clauses(instance, identity) == sorted_clauses(instance, image);
+}
+
 std::vector<LiteralPermutation> generators_of(const Instance& instance) {
   const std::unique_ptr<SymmetrySearch> search = SymmetrySearch::start(instance, {}, [] { return false; });
   if (!search) return {};
