@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace maxsat {
@@ -63,19 +64,29 @@ class CountingNumber {
   std::size_t first_ = sizeof digits_ - 1;
 };
 
+// The longest the model line can be: "v ", an entry per index, the newline.
+std::size_t longest_model_line(const Instance& instance, std::size_t longest_entry) {
+  const auto width = static_cast<std::size_t>(instance.model_width());
+  return 3 + width * (instance.format == Format::modern ? 1 : longest_entry);
+}
+
 // Formats the model line into a buffer that goes to `out` each time it fills: pieces of a megabyte, so that
-// a model of millions of variables takes few writes.
+// a model of millions of variables takes few writes. The buffer is no longer than the line can be and is
+// not cleared first: a megabyte written with zeros cost every small answer 256 page faults, half the time
+// of a run on an instance of a few clauses.
 void emit_model_line(const Instance& instance, const Assignment& model, const Sink& out) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   constexpr std::size_t kLongestEntry = 20;  // a blank, a sign and the digits of an index
-  std::vector<char> buffer(kPiece + kLongestEntry);
+  const std::size_t size = std::min(kPiece, longest_model_line(instance, kLongestEntry)) + kLongestEntry;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+  const std::size_t full = size - kLongestEntry;
   std::size_t used = 0;
   const auto put = [&](std::string_view text) {
-    std::copy(text.begin(), text.end(), buffer.data() + used);
+    std::copy(text.begin(), text.end(), buffer.get() + used);
     used += text.size();
   };
   const auto flush = [&] {
-    out(std::string_view(buffer.data(), used));
+    out(std::string_view(buffer.get(), used));
     used = 0;
   };
   put("v ");
@@ -97,7 +108,7 @@ void emit_model_line(const Instance& instance, const Assignment& model, const Si
       if (!value) buffer[used++] = '-';
       put(number.text());
     }
-    if (used >= kPiece) flush();
+    if (used >= full) flush();
   }
   buffer[used++] = '\n';
   flush();
