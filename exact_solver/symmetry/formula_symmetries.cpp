@@ -1,5 +1,7 @@
 #include "exact_solver/symmetry/formula_symmetries.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bliss/graph.hh>
@@ -18,6 +20,7 @@ constexpr unsigned kHardColour = 1;
 constexpr unsigned kFirstSoftColour = 2;
 constexpr std::chrono::milliseconds kLookEvery{5};
 constexpr std::size_t kClausesBetweenLooks = 1 << 10;
+constexpr int kLowestPriority = 19;
 
 unsigned literal_vertex(int lit) {
   const unsigned var = static_cast<unsigned>(lit < 0 ? -lit : lit);
@@ -74,6 +77,10 @@ struct SymmetrySearch::Shared {
   }
 
   void search() {
+    // The lowest priority: the caller waits for the search only at first, and a search it abandons goes
+    // on until it ends, which on some formulas takes minutes; it must not take the engines' cores from
+    // them. (On Linux this sets the calling thread's niceness alone.)
+    setpriority(PRIO_PROCESS, 0, kLowestPriority);
     try {
       bliss::Stats statistics;
       graph.find_automorphisms(statistics, &Shared::take_generator, this);

@@ -8,8 +8,8 @@
 // They are found as the automorphisms of a coloured graph of the formula (bliss): a vertex per literal,
 // joined to its negation; a vertex per clause, joined to its literals, coloured hard or by its soft weight.
 // The graph search may take long on some formulas, and cannot be interrupted: it runs on a thread of its
-// own, which the caller waits for only as long as it likes; a search left unfinished is abandoned to end
-// by itself, holding nothing of the caller's.
+// own, at the lowest priority, which the caller waits for only as long as it likes; a search left
+// unfinished is abandoned to end by itself, holding nothing of the caller's.
 #pragma once
 
 #include <chrono>
