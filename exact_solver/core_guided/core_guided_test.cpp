@@ -159,6 +159,12 @@ const TechniqueCase kTechniques[] = {
      &CoreGuidedStatistics::symmetry_clauses},
 };
 
+// The main search's own techniques, without a linear search beside that could settle the instance first.
+CoreGuidedOptions alone(CoreGuidedOptions options) {
+  options.linear_search_beside = false;
+  return options;
+}
+
 TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
   const std::atomic<bool> never_stop{false};
   for (const TechniqueCase& c : kTechniques) {
@@ -173,7 +179,7 @@ TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
         ASSERT_TRUE(incumbent.offer(c.start(instance)));
       }
       SearchContext context(instance, incumbent, never_stop);
-      CoreGuidedSearch search(context, c.options);
+      CoreGuidedSearch search(context, alone(c.options));
       ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
       EXPECT_TRUE(incumbent.cost() == best->optimum) << "seed " << seed;
       acted += search.statistics().*c.acted;
@@ -218,7 +224,7 @@ TEST(CoreGuidedTechniques, AtMostOneGroupNeedsNoCore) {
     const maxsat::Instance instance = clique(5);  // eight vertices
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
-    CoreGuidedSearch search(context, {.at_most_ones = at_most_ones});
+    CoreGuidedSearch search(context, {.at_most_ones = at_most_ones, .linear_search_beside = false});
     ASSERT_EQ(search.run(), EngineResult::optimum_proved);
     EXPECT_TRUE(incumbent.cost() == 7);
     EXPECT_EQ(search.statistics().cores == 0, at_most_ones);
@@ -255,7 +261,7 @@ TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
     for (int run = 0; run < 2; ++run) {
       Incumbent incumbent(instance);
       SearchContext context(instance, incumbent, never_stop);
-      CoreGuidedSearch search(context, {});
+      CoreGuidedSearch search(context, {.linear_search_beside = false});
       ASSERT_EQ(search.run(), EngineResult::optimum_proved);
       runs.push_back(search.statistics());
     }
@@ -293,7 +299,8 @@ TEST(CoreGuidedTechniques, SymmetryBreakingShortensTheRefutation) {
   for (const bool symmetries : {false, true}) {
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
-    CoreGuidedSearch search(context, {.break_symmetries = symmetries, .symmetry_after_work = 0});
+    CoreGuidedSearch search(
+        context, {.break_symmetries = symmetries, .symmetry_after_work = 0, .linear_search_beside = false});
     ASSERT_EQ(search.run(), EngineResult::optimum_proved);
     EXPECT_TRUE(incumbent.cost() == 1);
     EXPECT_EQ(search.statistics().symmetry_clauses > 0, symmetries);

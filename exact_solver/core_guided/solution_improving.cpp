@@ -10,19 +10,11 @@
 
 namespace molvane {
 
-namespace {
-
-// Inputs times bound of the counter: keeps its encoding small (an instance with thousands of soft clauses
-// and an incumbent violating thousands of them is left to the cores).
-constexpr std::size_t kMaxCounterArea = std::size_t{1} << 20;
-
-}  // namespace
-
 bool CoreGuidedSearch::linear_search_applies() const {
   if (!unit_weight_ || !context_.incumbent.has_model()) return false;
   const int allowed = violations_allowed_below_incumbent();
   return allowed >= 0 && static_cast<std::size_t>(allowed) < violations_.size() &&
-         violations_.size() * (static_cast<std::size_t>(allowed) + 1) <= kMaxCounterArea;
+         counter_fits(violations_.size(), allowed + 1);
 }
 
 // How many soft clauses a model cheaper than the incumbent may violate: -1 when no model can be cheaper,
