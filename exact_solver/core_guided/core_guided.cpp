@@ -102,11 +102,11 @@ EngineResult CoreGuidedSearch::search() {
       }
       case SatResult::unknown:
         if (context_.stopping()) return EngineResult::interrupted;
-        // The helper's refutation may have ended the solve: taken up at the top of the loop. While it
-        // searches, it takes the solution-improving search's turns.
-        if (!linear_search_beside_running())
-          if (const std::optional<EngineResult> result = improve_solution()) return *result;
-        conflict_budget_ *= 2;
+        // The helper's refutation may have ended the solve: taken up at the top of the loop. The turns go
+        // on beside it: the counter here profits from what the cores taught this SAT solver, which the
+        // helper's fresh one lacks (loan_acquisition Instance12: 2.8 s here, 5 s there).
+        if (const std::optional<EngineResult> result = improve_solution()) return *result;
+        double_conflict_budget();
         break;
     }
     harden();

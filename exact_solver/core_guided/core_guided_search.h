@@ -176,6 +176,7 @@ class CoreGuidedSearch {
 
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
+  void double_conflict_budget();
   bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
 

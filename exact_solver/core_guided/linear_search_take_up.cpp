@@ -65,7 +65,6 @@ std::optional<EngineResult> CoreGuidedSearch::take_up_model_beside() {
   if (context_.incumbent.offer(model)) {
     models.note_taken_up(beside_model_taken_);
     ++statistics_.beside_models_taken;
-    oracle_.prefer(context_.incumbent.model());
     assert(bound_below_incumbent());
     return std::nullopt;
   }

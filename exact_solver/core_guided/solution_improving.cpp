@@ -4,6 +4,7 @@
 // so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
 // twice that budget; then the budgets double. The cores go first because the counter profits from what
 // they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
+#include <algorithm>
 #include <cstdint>
 
 #include "exact_solver/core_guided/core_guided_search.h"
@@ -24,6 +25,12 @@ int CoreGuidedSearch::violations_allowed_below_incumbent() const {
   const Cost violations_at_incumbent = (payable + *unit_weight_ - 1) / *unit_weight_;
   const Cost cap = Cost{INT32_MAX};
   return static_cast<int>(violations_at_incumbent > cap ? cap : violations_at_incumbent) - 1;
+}
+
+// Capped where the SAT solver's limit is (SatOracle clamps budgets to it): solves that end at once, as while
+// the helper beside has refuted its bound, would otherwise double it past any integer.
+void CoreGuidedSearch::double_conflict_budget() {
+  conflict_budget_ = std::min<std::int64_t>(2 * conflict_budget_, INT32_MAX);
 }
 
 // Runs until the budget is spent (nothing returned), or the incumbent is proved optimal.
