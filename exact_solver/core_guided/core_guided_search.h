@@ -62,6 +62,9 @@ struct CoreGuidedOptions {
   // the cores (linear_search_beside.h), when the search may use a second thread and runs alone (no turns
   // with another engine). It races the main search, so tests that compare runs switch it off.
   bool linear_search_beside = true;
+  // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
+  // search beside does alone.
+  bool solution_improving_turns = true;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
