@@ -54,6 +54,13 @@ const EngineCase kEngines[] = {
        return solve_core_guided(context,
                                 CoreGuidedOptions{.first_conflict_budget = 1, .symmetry_after_work = 0});
      }},
+    // A linear search on a thread of its own beside the cores (on unit-weight instances), whatever the
+    // machine; turns after every conflict, so that its models and its refutation are taken up in every state.
+    {"core_guided_linear_search_beside",
+     [](SearchContext& context) {
+       context.threads = 2;
+       return solve_core_guided(context, CoreGuidedOptions{.first_conflict_budget = 1});
+     }},
     {"branch_and_bound", solve_branch_and_bound},
     // Both engines taking turns of microseconds: each is stopped and taken up again many times, in
     // every state.

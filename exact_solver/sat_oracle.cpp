@@ -13,9 +13,11 @@ struct SatOracle::StopPoller : CaDiCaL::Terminator {
   explicit StopPoller(const std::atomic<bool>& flag) : stop_requested(&flag) {}
   bool terminate() override {
     ++polls;
-    return stop_requested->load(std::memory_order_relaxed);
+    return stop_requested->load(std::memory_order_relaxed) ||
+           (settled_elsewhere != nullptr && settled_elsewhere->load(std::memory_order_relaxed));
   }
   const std::atomic<bool>* stop_requested;
+  const std::atomic<bool>* settled_elsewhere = nullptr;
   std::int64_t polls = 0;
 };
 
@@ -57,6 +59,10 @@ std::int64_t SatOracle::work_done() const {
 
 void SatOracle::stop_on(const std::atomic<bool>& stop_requested) {
   poller_->stop_requested = &stop_requested;
+}
+
+void SatOracle::also_stop_on(const std::atomic<bool>* settled_elsewhere) {
+  poller_->settled_elsewhere = settled_elsewhere;
 }
 
 namespace {

@@ -15,8 +15,8 @@
 //
 // (tests/header_example.cmake builds and runs this example.)
 //
-// Every solve polls the stop flag (through a CaDiCaL terminator) and may carry a budget of conflicts and
-// one of decisions; a solve cut short by any of them returns SatResult::unknown.
+// Every solve polls the stop flag and, if given, a second one (through a CaDiCaL terminator), and may carry
+// a budget of conflicts and one of decisions; a solve cut short by any of them returns SatResult::unknown.
 #pragma once
 
 #include <atomic>
@@ -45,6 +45,9 @@ class SatOracle {
 
   // Solves from now on end at requests on this flag instead of the one given at construction.
   void stop_on(const std::atomic<bool>& stop_requested);
+  // Solves from now on end also when this flag is set (null: no second flag): a search on another thread
+  // may have settled what this solve is for.
+  void also_stop_on(const std::atomic<bool>* settled_elsewhere);
 
   // Makes room for variables up to `vars` at once; without it the solver grows its arrays as clauses name
   // new variables, copying them at every doubling. One call that no stop request ends, a second or so for

@@ -26,6 +26,7 @@ CoreGuidedOptions core_guided_options_from_environment() {
     const std::string_view name = rest.substr(0, comma);
     if (name == "minimisation") options.minimize_cores = false;
     if (name == "symmetries") options.break_symmetries = false;
+    if (name == "linear_beside") options.linear_search_beside = false;
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
   return options;
@@ -43,6 +44,17 @@ EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& 
 
 EngineResult CoreGuidedSearch::run() {
   if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
+  // The helper reads the instance and publishes into beside_: it ends before run() does, however run()
+  // ends, and its SAT solver is kept (with the rest of the search, see solve_core_guided) for later.
+  struct StopsBeside {
+    CoreGuidedSearch& search;
+    ~StopsBeside() { search.stop_linear_search_beside(); }
+  } const stops_beside{*this};
+  start_linear_search_beside();
+  return search();
+}
+
+EngineResult CoreGuidedSearch::search() {
   replace_at_most_ones();
   level_ = next_level_below(~Cost{0});
   if (context_.stopping()) return EngineResult::interrupted;
@@ -51,6 +63,7 @@ EngineResult CoreGuidedSearch::run() {
   std::vector<int> assumed;
   bool core_under_focus = false;
   while (!context_.stopping()) {
+    if (const std::optional<EngineResult> result = take_up_linear_search_beside()) return *result;
     if (proved_optimal()) return EngineResult::optimum_proved;
     // After a core found under the focus only the core's literals changed: the focus stays, without a
     // pass over all objective literals.
@@ -89,8 +102,12 @@ EngineResult CoreGuidedSearch::run() {
       }
       case SatResult::unknown:
         if (context_.stopping()) return EngineResult::interrupted;
-        if (const std::optional<EngineResult> result = improve_solution()) return *result;
-        conflict_budget_ *= 2;
+        // The helper's refutation may have ended the solve: taken up at the top of the loop. The turns go
+        // on beside it: the counter here profits from what the cores taught this SAT solver, which the
+        // helper's fresh one lacks (loan_acquisition Instance12: 2.8 s here, 5 s there).
+        if (options_.solution_improving_turns)
+          if (const std::optional<EngineResult> result = improve_solution()) return *result;
+        double_conflict_budget();
         break;
     }
     harden();

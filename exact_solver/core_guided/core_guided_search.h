@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"
 #include "exact_solver/sat_oracle.h"
@@ -57,12 +58,19 @@ struct CoreGuidedOptions {
   bool break_symmetries = true;
   std::int64_t symmetry_after_work = 10000;
   double symmetry_wait_seconds = 0.5;
+  // On instances whose soft clauses all weigh the same, a linear search runs on a thread of its own beside
+  // the cores (linear_search_beside.h), when the search may use a second thread and runs alone (no turns
+  // with another engine). It races the main search, so tests that compare runs switch it off.
+  bool linear_search_beside = true;
+  // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
+  // search beside does alone.
+  bool solution_improving_turns = true;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
 
 // The options the program runs with: the defaults, less the techniques that the environment variable
-// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list: minimisation, symmetries), so that
+// MOLVANE_CORE_GUIDED_OFF names (a comma-separated list: minimisation, symmetries, linear_beside), so that
 // benchmarks can run one build with and without each. Other names are ignored.
 CoreGuidedOptions core_guided_options_from_environment();
 
@@ -84,9 +92,13 @@ struct CoreGuidedStatistics {
   std::uint64_t symmetry_generators = 0;        // generators of the formula's symmetries, broken
   std::uint64_t symmetry_clauses = 0;           // lex-leader clauses added for them
   std::uint64_t symmetry_search_abandoned = 0;  // 1 when the search for them took too long
-  double core_search_seconds = 0;               // in the main loop's solves
-  double extra_solve_seconds = 0;               // in minimisation
-  double improving_seconds = 0;                 // in the solution-improving search
+  std::uint64_t beside_solves = 0;              // of the linear search beside (linear_search_beside.h)
+  std::uint64_t beside_models_published = 0;
+  std::uint64_t beside_models_taken = 0;  // that became the incumbent
+  std::uint64_t beside_proofs_taken = 0;  // 1 when its refutation ended the search
+  double core_search_seconds = 0;         // in the main loop's solves
+  double extra_solve_seconds = 0;         // in minimisation
+  double improving_seconds = 0;           // in the solution-improving search
   // The SAT solver's work (SatOracle::work_done()) in the main loop's solves and in the solution-improving
   // search: unlike the seconds, the same on every run, so that tuning can compare runs on a busy machine.
   std::int64_t core_search_work = 0;
@@ -99,6 +111,8 @@ struct CoreGuidedStatistics {
 class CoreGuidedSearch {
  public:
   CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options);
+  // With a linear search beside it for the time of the call, where it applies: it has ended when run()
+  // returns.
   EngineResult run();
   const CoreGuidedStatistics& statistics() const { return statistics_; }
 
@@ -114,7 +128,7 @@ class CoreGuidedSearch {
   bool stopping_at(std::size_t index) const;
   void add_hard_clauses();
   void add_soft_clauses();
-  void add_objective_term(int lit, Cost weight);
+  bool add_objective_term(int lit, Cost weight);  // true when `lit` is new
   void note_unit_weight();
 
   // Symmetry breaking (symmetry_breaking.cpp): the search for the formula's symmetries starts before the
@@ -129,6 +143,7 @@ class CoreGuidedSearch {
   void pay_at_most_one(const std::vector<int>& group);
 
   // The main loop's steps (core_guided.cpp).
+  EngineResult search();
   // The level's literals; only some of them once a stop request has come.
   std::vector<int> assumptions() const;
   std::vector<int> focused(std::vector<int> at_level);
@@ -164,8 +179,19 @@ class CoreGuidedSearch {
 
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
+  void double_conflict_budget();
   bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
+
+  // The linear search beside (linear_search_take_up.cpp): started and stopped around search(); its models
+  // and its refutation are taken up between solves.
+  void start_linear_search_beside();
+  bool linear_search_beside_applies() const;
+  bool linear_search_beside_running() const { return beside_ && !beside_->finished(); }
+  std::optional<EngineResult> take_up_linear_search_beside();
+  std::optional<EngineResult> take_up_model_beside();
+  bool refutation_beside_closes() const;
+  void stop_linear_search_beside();
 
   // Weight levels (stratification.cpp). next_level_below() means nothing once a stop request has come.
   Cost next_level_below(Cost level) const;
@@ -195,10 +221,14 @@ class CoreGuidedSearch {
   Cost heaviest_ = 0;                                   // no objective literal weighs more
   bool conditional_ = false;     // clauses were added that hold only for models cheaper than the incumbent
   std::vector<int> violations_;  // one literal per soft clause, true when it is violated
-  std::optional<Cost> unit_weight_;     // the weight every soft clause has, if they all have the same
-  Cost constant_cost_ = 0;              // empty soft clauses: paid by every model
-  std::unique_ptr<Totalizer> counter_;  // counts violations_, for the solution-improving search
-  std::int64_t conflict_budget_ = -1;   // for each core search when solution-improving search can take over
+  std::optional<Cost> unit_weight_;             // the weight every soft clause has, if they all have the same
+  Cost constant_cost_ = 0;                      // empty soft clauses: paid by every model
+  std::unique_ptr<Totalizer> counter_;          // counts violations_, for the solution-improving search
+  std::vector<std::size_t> violated_clauses_;   // for each of violations_, its soft clause in the instance
+  std::unique_ptr<LinearSearchBeside> beside_;  // while run() runs, where it applies
+  std::vector<std::unique_ptr<LinearSearchBeside>> stopped_beside_;  // freed with the search
+  std::uint64_t beside_model_taken_ = 0;  // the version of its models last looked at
+  std::int64_t conflict_budget_ = -1;     // for each core search when solution-improving search can take over
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;
   bool focusing_ = false;             // the last solve assumed only the focus

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
@@ -159,6 +164,12 @@ const TechniqueCase kTechniques[] = {
      &CoreGuidedStatistics::symmetry_clauses},
 };
 
+// The main search's own techniques, without a linear search beside that could settle the instance first.
+CoreGuidedOptions alone(CoreGuidedOptions options) {
+  options.linear_search_beside = false;
+  return options;
+}
+
 TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
   const std::atomic<bool> never_stop{false};
   for (const TechniqueCase& c : kTechniques) {
@@ -173,7 +184,7 @@ TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
         ASSERT_TRUE(incumbent.offer(c.start(instance)));
       }
       SearchContext context(instance, incumbent, never_stop);
-      CoreGuidedSearch search(context, c.options);
+      CoreGuidedSearch search(context, alone(c.options));
       ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
       EXPECT_TRUE(incumbent.cost() == best->optimum) << "seed " << seed;
       acted += search.statistics().*c.acted;
@@ -218,7 +229,7 @@ TEST(CoreGuidedTechniques, AtMostOneGroupNeedsNoCore) {
     const maxsat::Instance instance = clique(5);  // eight vertices
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
-    CoreGuidedSearch search(context, {.at_most_ones = at_most_ones});
+    CoreGuidedSearch search(context, {.at_most_ones = at_most_ones, .linear_search_beside = false});
     ASSERT_EQ(search.run(), EngineResult::optimum_proved);
     EXPECT_TRUE(incumbent.cost() == 7);
     EXPECT_EQ(search.statistics().cores == 0, at_most_ones);
@@ -255,7 +266,7 @@ TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
     for (int run = 0; run < 2; ++run) {
       Incumbent incumbent(instance);
       SearchContext context(instance, incumbent, never_stop);
-      CoreGuidedSearch search(context, {});
+      CoreGuidedSearch search(context, {.linear_search_beside = false});
       ASSERT_EQ(search.run(), EngineResult::optimum_proved);
       runs.push_back(search.statistics());
     }
@@ -293,7 +304,8 @@ TEST(CoreGuidedTechniques, SymmetryBreakingShortensTheRefutation) {
   for (const bool symmetries : {false, true}) {
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
-    CoreGuidedSearch search(context, {.break_symmetries = symmetries, .symmetry_after_work = 0});
+    CoreGuidedSearch search(
+        context, {.break_symmetries = symmetries, .symmetry_after_work = 0, .linear_search_beside = false});
     ASSERT_EQ(search.run(), EngineResult::optimum_proved);
     EXPECT_TRUE(incumbent.cost() == 1);
     EXPECT_EQ(search.statistics().symmetry_clauses > 0, symmetries);
@@ -339,6 +351,85 @@ TEST(CoreGuidedStop, AStopAfterAModelOrABoundEndsWithoutAFalseClaim) {
         }
       }
     }
+  }
+}
+
+// Stops a search that has not ended within `seconds`: a test whose search would otherwise never end fails
+// instead of hanging.
+class Watchdog {
+ public:
+  Watchdog(std::atomic<bool>& stop, double seconds)
+      : thread_([this, &stop, seconds] {
+          std::unique_lock<std::mutex> guard(lock_);
+          if (!done_cv_.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return done_; }))
+            stop = true;
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// The main search's own SAT solver gives up on every core solve (it holds the hard clauses and polls a flag
+// that is always set, as a solver the hard-part check left would), and its own solution-improving turns are
+// off: only the linear search beside can prove the optimum, and the main loop must take up its models and
+// its refutation. Without it the search would run until the watchdog stops it.
+TEST(LinearSearchBeside, ItsRefutationClosesTheSearch) {
+  const std::atomic<bool> gives_up{true};
+  for (const int holes : {7, 8}) {
+    const maxsat::Instance instance = pigeonhole(holes);
+    SCOPED_TRACE(holes);
+    auto hopeless = std::make_shared<SatOracle>(gives_up, instance.num_vars);
+    for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+      if (instance.is_hard(i)) hopeless->add_clause(instance.clause(i));
+    std::atomic<bool> stop{false};
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, stop);
+    context.threads = 2;
+    context.hard_clauses = hopeless;
+    const Watchdog watchdog(stop, 60);
+    CoreGuidedSearch search(
+        context, {.at_most_ones = false, .break_symmetries = false, .solution_improving_turns = false});
+    ASSERT_EQ(search.run(), EngineResult::optimum_proved) << context.failure;
+    EXPECT_TRUE(incumbent.cost() == 1);  // one pigeon left out
+    EXPECT_TRUE(context.lower_bound == 1);
+    EXPECT_EQ(search.statistics().beside_proofs_taken, 1u) << search.statistics().text();
+    EXPECT_GT(search.statistics().beside_models_taken, 0u);
+  }
+}
+
+// A stop request while the linear search beside is deep in a refutation (a pigeonhole formula of ten
+// pigeons, which takes CDCL far longer than any test): run() ends both searches and returns with the helper
+// joined, claiming nothing it cannot back. The first model can only come from the helper (the cores need
+// the refutation too), and the request comes with it.
+TEST(LinearSearchBeside, AStopEndsBothSearches) {
+  const maxsat::Instance instance = pigeonhole(9);
+  for (const std::int64_t budget : {std::int64_t{1}, std::int64_t{10000}}) {
+    SCOPED_TRACE(budget);
+    std::atomic<bool> stop{false};
+    Incumbent incumbent(instance);
+    incumbent.on_improvement = [&stop](maxsat::Cost) { stop = true; };
+    SearchContext context(instance, incumbent, stop);
+    context.threads = 2;
+    CoreGuidedSearch search(context, {.first_conflict_budget = budget, .break_symmetries = false});
+    const EngineResult result = search.run();
+    ASSERT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved)
+        << context.failure;
+    EXPECT_TRUE(context.lower_bound <= 1);
+    if (result == EngineResult::optimum_proved) {
+      EXPECT_TRUE(incumbent.cost() == 1);
+    }
+    EXPECT_EQ(search.statistics().beside_models_taken, 1u);
   }
 }
 

@@ -175,7 +175,7 @@ void CoreGuidedSearch::add_soft_clauses() {
       }
       lit = selector[first[k]];
     }
-    add_objective_term(lit, weight);
+    if (add_objective_term(lit, weight)) violated_clauses_.push_back(soft.index[k]);
   }
   cost_ = constant_cost_;
   note_unit_weight();
@@ -189,19 +189,22 @@ void CoreGuidedSearch::note_unit_weight() {
     if (*unit_weight_ != wght_.at(lit)) {
       unit_weight_.reset();
       violations_.clear();
+      violated_clauses_.clear();
       return;
     }
   }
 }
 
-void CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
-  if (wght_.add(lit, weight)) {
+bool CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
+  const bool added = wght_.add(lit, weight);
+  if (added) {
     objective_.push_back(lit);
     // The literals below the level are free, but a model that keeps them true is cheaper: on instances
     // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
     oracle_.keep_preferring(lit);
   }
   heaviest_ = std::max(heaviest_, wght_.at(lit));
+  return added;
 }
 
 }  // namespace molvane

@@ -4,25 +4,18 @@
 // so the two take turns: each core search gets a conflict budget, and when it runs out, this search gets
 // twice that budget; then the budgets double. The cores go first because the counter profits from what
 // they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
+#include <algorithm>
 #include <cstdint>
 
 #include "exact_solver/core_guided/core_guided_search.h"
 
 namespace molvane {
 
-namespace {
-
-// Inputs times bound of the counter: keeps its encoding small (an instance with thousands of soft clauses
-// and an incumbent violating thousands of them is left to the cores).
-constexpr std::size_t kMaxCounterArea = std::size_t{1} << 20;
-
-}  // namespace
-
 bool CoreGuidedSearch::linear_search_applies() const {
   if (!unit_weight_ || !context_.incumbent.has_model()) return false;
   const int allowed = violations_allowed_below_incumbent();
   return allowed >= 0 && static_cast<std::size_t>(allowed) < violations_.size() &&
-         violations_.size() * (static_cast<std::size_t>(allowed) + 1) <= kMaxCounterArea;
+         counter_fits(violations_.size(), allowed + 1);
 }
 
 // How many soft clauses a model cheaper than the incumbent may violate: -1 when no model can be cheaper,
@@ -32,6 +25,12 @@ int CoreGuidedSearch::violations_allowed_below_incumbent() const {
   const Cost violations_at_incumbent = (payable + *unit_weight_ - 1) / *unit_weight_;
   const Cost cap = Cost{INT32_MAX};
   return static_cast<int>(violations_at_incumbent > cap ? cap : violations_at_incumbent) - 1;
+}
+
+// Capped where the SAT solver's limit is (SatOracle clamps budgets to it): solves that end at once, as while
+// the helper beside has refuted its bound, would otherwise double it past any integer.
+void CoreGuidedSearch::double_conflict_budget() {
+  conflict_budget_ = std::min<std::int64_t>(2 * conflict_budget_, INT32_MAX);
 }
 
 // Runs until the budget is spent (nothing returned), or the incumbent is proved optimal.

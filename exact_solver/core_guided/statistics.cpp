@@ -31,6 +31,10 @@ std::string CoreGuidedStatistics::text() const {
   count("symmetry_generators", symmetry_generators);
   count("symmetry_clauses", symmetry_clauses);
   count("symmetry_search_abandoned", symmetry_search_abandoned);
+  count("beside_solves", beside_solves);
+  count("beside_published", beside_models_published);
+  count("beside_taken", beside_models_taken);
+  count("beside_proof", beside_proofs_taken);
   seconds("core_search_s", core_search_seconds);
   seconds("checks_s", extra_solve_seconds);
   seconds("improving_s", improving_seconds);

@@ -11,11 +11,20 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <vector>
 
 #include "exact_solver/sat_oracle.h"
 
 namespace molvane {
+
+// Whether a counter over `inputs` literals up to `bound` keeps its encoding small: the linear searches over
+// all violations leave an instance with thousands of soft clauses and an incumbent violating thousands of
+// them to the cores.
+inline bool counter_fits(std::size_t inputs, int bound) {
+  constexpr std::size_t kMaxCounterArea = std::size_t{1} << 20;  // inputs times bound
+  return bound >= 0 && inputs * static_cast<std::size_t>(bound) <= kMaxCounterArea;
+}
 
 class Totalizer {
  public:

@@ -1,0 +1,94 @@
+// The core-guided main loop's side of the linear search beside it (linear_search_beside.h): starting it,
+// telling it the incumbent's bound, taking up its models and its refutation between solves, and stopping
+// it. Only this thread touches the incumbent: every model of the helper is checked by it before it counts.
+#include <thread>
+
+#include "exact_solver/core_guided/core_guided_search.h"
+
+namespace molvane {
+
+namespace {
+
+// SearchContext::threads: 1 keeps the search on one core, 0 lets it use one per core.
+bool second_thread_allowed(unsigned threads) {
+  return threads == 0 ? std::thread::hardware_concurrency() != 1 : threads > 1;
+}
+
+}  // namespace
+
+bool CoreGuidedSearch::linear_search_beside_applies() const {
+  if (!options_.linear_search_beside || !unit_weight_ || context_.turns != nullptr ||
+      !second_thread_allowed(context_.threads))
+    return false;
+  if (!context_.incumbent.has_model()) return true;
+  const int allowed = violations_allowed_below_incumbent();
+  return allowed >= 0 && (static_cast<std::size_t>(allowed) >= violations_.size() ||
+                          counter_fits(violations_.size(), allowed + 1));
+}
+
+void CoreGuidedSearch::start_linear_search_beside() {
+  if (!linear_search_beside_applies()) return;
+  const bool with_model = context_.incumbent.has_model();
+  beside_ = std::make_unique<LinearSearchBeside>(instance_, violated_clauses_, context_.stop_requested,
+                                                 with_model ? context_.incumbent.model() : Assignment());
+  if (with_model) beside_->bound_by_incumbent(violations_allowed_below_incumbent());
+  beside_model_taken_ = 0;
+  oracle_.also_stop_on(&beside_->refutation_flag());
+}
+
+// Ends the search with the helper's refutation when it proves the incumbent optimal. The refutation is read
+// before the models: those it bounds were published before it.
+std::optional<EngineResult> CoreGuidedSearch::take_up_linear_search_beside() {
+  if (!beside_) return std::nullopt;
+  const bool refuted = beside_->refuted_at_most() >= 0;
+  if (const std::optional<EngineResult> result = take_up_model_beside()) return result;
+  if (context_.incumbent.has_model()) beside_->bound_by_incumbent(violations_allowed_below_incumbent());
+  if (!refuted) return std::nullopt;
+  if (refutation_beside_closes()) {
+    cost_ = context_.incumbent.cost();
+    ++statistics_.beside_proofs_taken;
+    proved_optimal();
+    return EngineResult::optimum_proved;
+  }
+  // A refutation of a bound above the incumbent's proves nothing more: the main search goes on alone.
+  oracle_.also_stop_on(nullptr);
+  stop_linear_search_beside();
+  return std::nullopt;
+}
+
+// The helper's newest model, offered to the incumbent once per version.
+std::optional<EngineResult> CoreGuidedSearch::take_up_model_beside() {
+  ModelExchange& models = beside_->models();
+  if (models.version() == beside_model_taken_) return std::nullopt;
+  Assignment model;
+  beside_model_taken_ = models.take(model);
+  if (context_.incumbent.offer(model)) {
+    models.note_taken_up(beside_model_taken_);
+    ++statistics_.beside_models_taken;
+    assert(bound_below_incumbent());
+    return std::nullopt;
+  }
+  if (context_.incumbent.check_cut_short()) return EngineResult::interrupted;
+  if (context_.incumbent.last_verdict() == Incumbent::Verdict::violates_hard)
+    return inconsistency("a model of the linear search beside violates a hard clause");
+  return std::nullopt;  // the main search found one as cheap meanwhile
+}
+
+// Every model violates more soft clauses than the refuted bound: none is cheaper than the incumbent when a
+// model cheaper than it would have to keep within that bound.
+bool CoreGuidedSearch::refutation_beside_closes() const {
+  return context_.incumbent.has_model() && violations_allowed_below_incumbent() <= beside_->refuted_at_most();
+}
+
+void CoreGuidedSearch::stop_linear_search_beside() {
+  if (!beside_) return;
+  oracle_.also_stop_on(nullptr);
+  beside_->stop();
+  const LinearSearchBesideStatistics beside = beside_->statistics();
+  statistics_.beside_solves += beside.solves;
+  statistics_.beside_models_published += beside.models_published;
+  // Kept with the search: freeing its SAT solver can take seconds on large instances (see hand_over).
+  stopped_beside_.push_back(std::move(beside_));
+}
+
+}  // namespace molvane
