@@ -1,6 +1,7 @@
 // The core-guided main loop's side of the linear search beside it (linear_search_beside.h): starting it,
 // telling it the incumbent's bound, taking up its models and its refutation between solves, and stopping
 // it. Only this thread touches the incumbent: every model of the helper is checked by it before it counts.
+#include <cstddef>
 #include <thread>
 
 #include "exact_solver/core_guided/core_guided_search.h"
@@ -8,6 +9,10 @@
 namespace molvane {
 
 namespace {
+
+// The helper loads the hard clauses into a SAT solver of its own: on formulas larger than this, the copy
+// would cost more memory, and its loading longer to stop, than a second search is likely to pay back.
+constexpr std::size_t kMaxLiteralsBeside = std::size_t{1} << 22;
 
 // SearchContext::threads: 1 keeps the search on one core, 0 lets it use one per core.
 bool second_thread_allowed(unsigned threads) {
@@ -18,7 +23,7 @@ bool second_thread_allowed(unsigned threads) {
 
 bool CoreGuidedSearch::linear_search_beside_applies() const {
   if (!options_.linear_search_beside || !unit_weight_ || context_.turns != nullptr ||
-      !second_thread_allowed(context_.threads))
+      !second_thread_allowed(context_.threads) || instance_.literals.size() > kMaxLiteralsBeside)
     return false;
   if (!context_.incumbent.has_model()) return true;
   const int allowed = violations_allowed_below_incumbent();
