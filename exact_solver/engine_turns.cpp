@@ -144,7 +144,11 @@ Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
 
 EngineResult Turns::run() {
   // Built before any turn starts: only a stop request leaves it unfinished.
-  core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, CoreGuidedOptions{});
+  // Without the linear search beside it: branch and bound has the other cores, and every turn would start
+  // the helper anew.
+  CoreGuidedOptions options = core_guided_options_from_environment();
+  options.linear_search_beside = false;
+  core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, options);
   whole_.hand_over(core_guided_);
   if (whole_.stopping()) return EngineResult::interrupted;
   start_parked_engine();

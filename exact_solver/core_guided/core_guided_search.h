@@ -228,6 +228,7 @@ class CoreGuidedSearch {
   std::unique_ptr<LinearSearchBeside> beside_;  // while run() runs, where it applies
   std::vector<std::unique_ptr<LinearSearchBeside>> stopped_beside_;  // freed with the search
   std::uint64_t beside_model_taken_ = 0;  // the version of its models last looked at
+  bool beside_sought_ = false;            // once per search
   std::int64_t conflict_budget_ = -1;     // for each core search when solution-improving search can take over
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;

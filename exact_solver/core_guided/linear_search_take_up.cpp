@@ -31,7 +31,11 @@ bool CoreGuidedSearch::linear_search_beside_applies() const {
                           counter_fits(violations_.size(), allowed + 1));
 }
 
+// Once per search: a helper stopped with a run() that a stop request ended is not started again (each
+// would load the formula and build its counter anew, and be kept until the search is freed).
 void CoreGuidedSearch::start_linear_search_beside() {
+  if (beside_sought_) return;
+  beside_sought_ = true;
   if (!linear_search_beside_applies()) return;
   const bool with_model = context_.incumbent.has_model();
   beside_ = std::make_unique<LinearSearchBeside>(instance_, violated_clauses_, context_.stop_requested,
