@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,40 @@ TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
   }
 }
 
+// Random Max-3-SAT, unit weights: core-guided search would run a linear search beside it if it ran alone.
+maxsat::Instance max_3_sat(std::uint64_t seed, int vars, int clauses) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  for (int c = 0; c < clauses; ++c) {
+    std::vector<int> lits;
+    for (int k = 0; k < 3; ++k) {
+      const int var = 1 + static_cast<int>(random() % static_cast<unsigned>(vars));
+      lits.push_back(random() % 2 ? var : -var);
+    }
+    instance.add_clause(lits, 1);
+  }
+  return instance;
+}
+
+// While the engines take turns, core-guided search runs without a linear search beside it: branch and
+// bound has the other cores, and every turn would start the helper anew.
+TEST(EngineTurns, CoreGuidedTurnsRunNoLinearSearchBeside) {
+  for (std::uint64_t seed = 0; seed < 3; ++seed) {
+    SCOPED_TRACE(seed);
+    const maxsat::Instance instance = max_3_sat(seed, 36, 216);
+    const std::atomic<bool> never_stop{false};
+    Incumbent incumbent(instance);
+    SearchContext context(instance, incumbent, never_stop);
+    context.threads = 2;
+    ASSERT_EQ(solve_by_turns(context, TurnSchedule{.favour_parked = false,
+                                                   .favoured_first = std::chrono::milliseconds(2),
+                                                   .other_first = std::chrono::milliseconds(1)}),
+              EngineResult::optimum_proved)
+        << context.failure;
+    EXPECT_NE(context.statistics.find("beside_solves 0 "), std::string::npos) << context.statistics;
+  }
+}
+
 // A stop request while the engines take turns (here at the first model, whichever engine found it) ends
 // the search with that model, whoever has the turn and however long the turns are.
 TEST(EngineTurns, StopsAtARequestWithTheBestModel) {
@@ -109,10 +144,9 @@ TEST(EngineTurns, StopsAtARequestWithTheBestModel) {
     incumbent.on_improvement = [&stop](Cost) { stop.store(true); };
     SearchContext context(instance, incumbent, stop);
     context.threads = 2;
-    const EngineResult result =
-        solve_by_turns(context, TurnSchedule{.favour_parked = favour_parked,
-                                             .favoured_first = std::chrono::hours(1),
-                                             .other_first = std::chrono::hours(1)});
+    const EngineResult result = solve_by_turns(context, TurnSchedule{.favour_parked = favour_parked,
+                                                                     .favoured_first = std::chrono::hours(1),
+                                                                     .other_first = std::chrono::hours(1)});
     EXPECT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved);
     EXPECT_TRUE(incumbent.has_model());
   }
