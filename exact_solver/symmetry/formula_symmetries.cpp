@@ -115,7 +115,11 @@ std::unique_ptr<SymmetrySearch> SymmetrySearch::start(const maxsat::Instance& in
     for (int lit : instance.clause(i)) graph.add_edge(clause_vertex, literal_vertex(lit));
   }
   for (unsigned v = 0; v < 2 * vars; ++v) graph.change_color(v, kLiteralColour);
+  // Component recursion leaks bliss's cells (LeakSanitizer finds them after every search); long pruning
+  // keeps up to 50 MB of automorphisms, which on a formula of 24,000 clauses more than doubled the peak
+  // memory of a 30 ms run. Neither made the searches measured here faster.
   graph.set_component_recursion(false);
+  graph.set_long_prune_activity(false);
   std::unique_ptr<SymmetrySearch> search(new SymmetrySearch(shared));
   try {
     search->thread_ = std::thread([shared] { shared->search(); });
