@@ -170,52 +170,44 @@ CoreGuidedOptions alone(CoreGuidedOptions options) {
   return options;
 }
 
-TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
+// The search on the family's instance of this seed, from its start model if it has one: it must prove the
+// brute-force optimum. Returns what its techniques did.
+CoreGuidedStatistics solve_and_check(const TechniqueCase& c, std::uint64_t seed,
+                                     const CoreGuidedOptions& options) {
   const std::atomic<bool> never_stop{false};
+  const maxsat::Instance instance = c.generate(seed);
+  const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
+  Incumbent incumbent(instance);
+  if (c.start) {
+    EXPECT_TRUE(incumbent.offer(c.start(instance)));
+  }
+  SearchContext context(instance, incumbent, never_stop);
+  CoreGuidedSearch search(context, options);
+  EXPECT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
+  EXPECT_TRUE(best && incumbent.has_model() && incumbent.cost() == best->optimum) << "seed " << seed;
+  return search.statistics();
+}
+
+TEST(CoreGuidedTechniques, EachActsWhereItMatters) {
   for (const TechniqueCase& c : kTechniques) {
     SCOPED_TRACE(c.technique);
     std::uint64_t acted = 0;
-    for (std::uint64_t seed = 0; seed < 30; ++seed) {
-      const maxsat::Instance instance = c.generate(seed);
-      const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
-      ASSERT_TRUE(best.has_value());
-      Incumbent incumbent(instance);
-      if (c.start) {
-        ASSERT_TRUE(incumbent.offer(c.start(instance)));
-      }
-      SearchContext context(instance, incumbent, never_stop);
-      CoreGuidedSearch search(context, alone(c.options));
-      ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
-      EXPECT_TRUE(incumbent.cost() == best->optimum) << "seed " << seed;
-      acted += search.statistics().*c.acted;
-    }
+    for (std::uint64_t seed = 0; seed < 30; ++seed)
+      acted += solve_and_check(c, seed, alone(c.options)).*c.acted;
     EXPECT_GT(acted, 0u);
   }
 }
 
 // Symmetry breaking from the first solve on, whatever else is on: every family still gets its optimum.
 TEST(CoreGuidedTechniques, SymmetryBreakingKeepsTheOptimum) {
-  const std::atomic<bool> never_stop{false};
   std::uint64_t clauses = 0;
   for (const TechniqueCase& c : kTechniques) {
     SCOPED_TRACE(c.technique);
-    for (std::uint64_t seed = 0; seed < 15; ++seed) {
-      const maxsat::Instance instance = c.generate(seed);
-      const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
-      ASSERT_TRUE(best.has_value());
-      Incumbent incumbent(instance);
-      if (c.start) {
-        ASSERT_TRUE(incumbent.offer(c.start(instance)));
-      }
-      SearchContext context(instance, incumbent, never_stop);
-      CoreGuidedOptions options = c.options;
-      options.break_symmetries = true;
-      options.symmetry_after_work = 0;
-      CoreGuidedSearch search(context, options);
-      ASSERT_EQ(search.run(), EngineResult::optimum_proved) << "seed " << seed << ": " << context.failure;
-      EXPECT_TRUE(incumbent.cost() == best->optimum) << "seed " << seed;
-      clauses += search.statistics().symmetry_clauses;
-    }
+    CoreGuidedOptions options = c.options;
+    options.break_symmetries = true;
+    options.symmetry_after_work = 0;
+    for (std::uint64_t seed = 0; seed < 15; ++seed)
+      clauses += solve_and_check(c, seed, options).symmetry_clauses;
   }
   EXPECT_GT(clauses, 0u);
 }
