@@ -95,22 +95,19 @@ struct SymmetrySearch::Shared {
   }
 };
 
-std::unique_ptr<SymmetrySearch> SymmetrySearch::start(const maxsat::Instance& instance,
-                                                      const SymmetryLimits& limits,
-                                                      const std::function<bool()>& stopping) {
-  const std::size_t vars = static_cast<std::size_t>(instance.num_vars);
-  if (vars == 0 || instance.literals.size() + vars > limits.max_graph_edges) return nullptr;
-  const std::size_t vertices = 2 * vars + instance.num_clauses();
-  auto shared = std::make_shared<Shared>(static_cast<unsigned>(vertices));
-  shared->num_vars = instance.num_vars;
-  shared->max_generators = limits.max_generators;
-  bliss::Graph& graph = shared->graph;
+namespace {
+
+// The formula's coloured graph: literal vertices first (variable v's at 2(v - 1) and 2(v - 1) + 1), then a
+// vertex per clause. False when `stopping` answered true first.
+bool fill_graph(bliss::Graph& graph, const maxsat::Instance& instance,
+                const std::function<bool()>& stopping) {
+  const auto vars = static_cast<unsigned>(instance.num_vars);
   for (int var = 1; var <= instance.num_vars; ++var)
     graph.add_edge(literal_vertex(var), literal_vertex(-var));
   const std::vector<maxsat::Weight> weights = soft_weights(instance);
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && stopping()) return nullptr;
-    const unsigned clause_vertex = static_cast<unsigned>(2 * vars + i);
+    if (i % kClausesBetweenLooks == 0 && stopping()) return false;
+    const unsigned clause_vertex = 2 * vars + static_cast<unsigned>(i);
     graph.change_color(clause_vertex, clause_colour(instance, i, weights));
     for (int lit : instance.clause(i)) graph.add_edge(clause_vertex, literal_vertex(lit));
   }
@@ -120,6 +117,20 @@ std::unique_ptr<SymmetrySearch> SymmetrySearch::start(const maxsat::Instance& in
   // memory of a 30 ms run. Neither made the searches measured here faster.
   graph.set_component_recursion(false);
   graph.set_long_prune_activity(false);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SymmetrySearch> SymmetrySearch::start(const maxsat::Instance& instance,
+                                                      const SymmetryLimits& limits,
+                                                      const std::function<bool()>& stopping) {
+  const auto vars = static_cast<std::size_t>(instance.num_vars);
+  if (vars == 0 || instance.literals.size() + vars > limits.max_graph_edges) return nullptr;
+  auto shared = std::make_shared<Shared>(static_cast<unsigned>(2 * vars + instance.num_clauses()));
+  shared->num_vars = instance.num_vars;
+  shared->max_generators = limits.max_generators;
+  if (!fill_graph(shared->graph, instance, stopping)) return nullptr;
   std::unique_ptr<SymmetrySearch> search(new SymmetrySearch(shared));
   try {
     search->thread_ = std::thread([shared] { shared->search(); });
@@ -143,16 +154,17 @@ SymmetrySearch::~SymmetrySearch() {
 
 bool SymmetrySearch::done() const { return shared_->finished.load(std::memory_order_acquire); }
 
+// `stopping` is asked without the lock held: it may park this thread while another engine has its turn.
 bool SymmetrySearch::wait_until(std::chrono::steady_clock::time_point deadline,
                                 const std::function<bool()>& stopping) const {
-  std::unique_lock lock(shared_->mutex);
-  while (!done()) {
+  for (;;) {
+    if (done()) return true;
     if (stopping()) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    shared_->ended.wait_until(lock, std::min(deadline, now + kLookEvery));
+    std::unique_lock lock(shared_->mutex);
+    shared_->ended.wait_until(lock, std::min(deadline, now + kLookEvery), [this] { return done(); });
   }
-  return true;
 }
 
 const std::vector<LiteralPermutation>& SymmetrySearch::generators() const {
