@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "greedy_start/rng.h"
 
@@ -114,6 +115,21 @@ maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars) {
   if (random() % 2 == 0) add_pair({1}, weight());
   if (instance.num_vars >= 3) add_pair({1, -2, 3}, weight());
   if (seed % 5 == 0) instance.add_clause(std::vector<int>{2, -1}, weight());
+  return instance;
+}
+
+maxsat::Instance pigeons_in_holes(int pigeons, int holes) {
+  maxsat::Instance instance;
+  const auto var = [holes](int pigeon, int hole) { return pigeon * holes + hole + 1; };
+  for (int p = 0; p < pigeons; ++p) {
+    std::vector<int> somewhere;
+    for (int h = 0; h < holes; ++h) somewhere.push_back(var(p, h));
+    instance.add_clause(somewhere, 1);
+  }
+  for (int h = 0; h < holes; ++h)
+    for (int p = 0; p < pigeons; ++p)
+      for (int q = p + 1; q < pigeons; ++q)
+        instance.add_clause(std::vector<int>{-var(p, h), -var(q, h)}, maxsat::kHardWeight);
   return instance;
 }
 

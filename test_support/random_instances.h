@@ -41,4 +41,9 @@ maxsat::Instance random_weighted_independent_set(std::uint64_t seed, int max_var
 // pairs: every model's mirror image costs the same. Every fifth seed breaks the mirror with one weight.
 maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars);
 
+// `pigeons` pigeons and `holes` holes: each pigeon in a hole (a soft clause of weight 1), no two in one
+// hole (hard). With more pigeons than holes its optimum needs a refutation of the pigeonhole formula, which
+// takes CDCL a number of conflicts exponential in the holes unless its symmetries are broken.
+maxsat::Instance pigeons_in_holes(int pigeons, int holes);
+
 }  // namespace test_support

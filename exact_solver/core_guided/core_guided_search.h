@@ -59,8 +59,8 @@ struct CoreGuidedOptions {
   std::int64_t symmetry_after_work = 10000;
   double symmetry_wait_seconds = 0.5;
   // On instances whose soft clauses all weigh the same, a linear search runs on a thread of its own beside
-  // the cores (linear_search_beside.h), when the search may use a second thread and runs alone (no turns
-  // with another engine). It races the main search, so tests that compare runs switch it off.
+  // the cores (linear_search_beside.h), when the search may use a second thread (the turns with another
+  // engine switch it off). It races the main search, so tests that compare runs switch it off.
   bool linear_search_beside = true;
   // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
   // search beside does alone.
@@ -187,7 +187,6 @@ class CoreGuidedSearch {
   // and its refutation are taken up between solves.
   void start_linear_search_beside();
   bool linear_search_beside_applies() const;
-  bool linear_search_beside_running() const { return beside_ && !beside_->finished(); }
   std::optional<EngineResult> take_up_linear_search_beside();
   std::optional<EngineResult> take_up_model_beside();
   bool refutation_beside_closes() const;
@@ -226,10 +225,10 @@ class CoreGuidedSearch {
   std::unique_ptr<Totalizer> counter_;          // counts violations_, for the solution-improving search
   std::vector<std::size_t> violated_clauses_;   // for each of violations_, its soft clause in the instance
   std::unique_ptr<LinearSearchBeside> beside_;  // while run() runs, where it applies
-  std::vector<std::unique_ptr<LinearSearchBeside>> stopped_beside_;  // freed with the search
-  std::uint64_t beside_model_taken_ = 0;  // the version of its models last looked at
-  bool beside_sought_ = false;            // once per search
-  std::int64_t conflict_budget_ = -1;     // for each core search when solution-improving search can take over
+  std::unique_ptr<LinearSearchBeside> stopped_beside_;  // freed with the search
+  std::uint64_t beside_model_taken_ = 0;                // the version of its models last looked at
+  bool beside_sought_ = false;                          // once per search
+  std::int64_t conflict_budget_ = -1;  // for each core search when solution-improving search can take over
   // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
   std::vector<std::uint8_t> focus_;
   bool focusing_ = false;             // the last solve assumed only the focus

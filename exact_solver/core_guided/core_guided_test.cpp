@@ -271,23 +271,8 @@ TEST(CoreGuidedTechniques, SameSearchOnEveryRun) {
   }
 }
 
-// `holes` + 1 pigeons, each in a hole of its own if it can (soft), at most one in a hole (hard): the
-// optimum 1 needs a refutation of the pigeonhole formula, which without its symmetries takes CDCL a number
-// of conflicts exponential in the holes.
-maxsat::Instance pigeonhole(int holes) {
-  maxsat::Instance instance;
-  const auto var = [holes](int pigeon, int hole) { return pigeon * holes + hole + 1; };
-  for (int p = 0; p <= holes; ++p) {
-    std::vector<int> somewhere;
-    for (int h = 0; h < holes; ++h) somewhere.push_back(var(p, h));
-    instance.add_clause(somewhere, 1);
-  }
-  for (int h = 0; h < holes; ++h)
-    for (int p = 0; p <= holes; ++p)
-      for (int q = p + 1; q <= holes; ++q)
-        instance.add_clause(std::vector<int>{-var(p, h), -var(q, h)}, maxsat::kHardWeight);
-  return instance;
-}
+// One pigeon more than holes: the optimum 1 needs a refutation of the pigeonhole formula.
+maxsat::Instance pigeonhole(int holes) { return test_support::pigeons_in_holes(holes + 1, holes); }
 
 TEST(CoreGuidedTechniques, SymmetryBreakingShortensTheRefutation) {
   const std::atomic<bool> never_stop{false};

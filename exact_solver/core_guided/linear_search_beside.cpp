@@ -19,7 +19,7 @@ LinearSearchBeside::LinearSearchBeside(const maxsat::Instance& instance, std::ve
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
-    finished_.store(true, std::memory_order_release);
+    // No thread to be had: nothing is ever published, and the core-guided search goes on alone.
   }
 }
 
@@ -45,7 +45,6 @@ void LinearSearchBeside::run() {
   } catch (...) {
     // Out of memory: the core-guided search does without it.
   }
-  finished_.store(true, std::memory_order_release);
 }
 
 // The hard clauses, and for each counted clause a literal that is true when it is violated: the clause's

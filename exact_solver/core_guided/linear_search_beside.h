@@ -60,9 +60,6 @@ class LinearSearchBeside {
   // published before the refutation can be taken once this has been read.
   int refuted_at_most() const { return refuted_at_most_.load(std::memory_order_acquire); }
 
-  // The helper has ended (refuted, stopped, or out of questions it may ask).
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
-
   // Ends the search at the SAT solver's next poll and waits for the thread.
   void stop();
 
@@ -91,7 +88,6 @@ class LinearSearchBeside {
   std::atomic<int> refuted_at_most_{-1};
   std::atomic<bool> refuted_flag_{false};
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> finished_{false};
   std::uint64_t solves_ = 0;
   std::thread thread_;  // last: starts once the rest is built
 };

@@ -22,8 +22,8 @@ bool second_thread_allowed(unsigned threads) {
 }  // namespace
 
 bool CoreGuidedSearch::linear_search_beside_applies() const {
-  if (!options_.linear_search_beside || !unit_weight_ || context_.turns != nullptr ||
-      !second_thread_allowed(context_.threads) || instance_.literals.size() > kMaxLiteralsBeside)
+  if (!options_.linear_search_beside || !unit_weight_ || !second_thread_allowed(context_.threads) ||
+      instance_.literals.size() > kMaxLiteralsBeside)
     return false;
   if (!context_.incumbent.has_model()) return true;
   const int allowed = violations_allowed_below_incumbent();
@@ -97,7 +97,7 @@ void CoreGuidedSearch::stop_linear_search_beside() {
   statistics_.beside_solves += beside.solves;
   statistics_.beside_models_published += beside.models_published;
   // Kept with the search: freeing its SAT solver can take seconds on large instances (see hand_over).
-  stopped_beside_.push_back(std::move(beside_));
+  stopped_beside_ = std::move(beside_);
 }
 
 }  // namespace molvane

@@ -18,21 +18,7 @@ namespace {
 
 using maxsat::Instance;
 
-// `pigeons` pigeons, `holes` holes: each pigeon in a hole (soft, weight 1), no two in one hole (hard).
-Instance pigeons_in_holes(int pigeons, int holes) {
-  Instance instance;
-  const auto var = [holes](int pigeon, int hole) { return pigeon * holes + hole + 1; };
-  for (int p = 0; p < pigeons; ++p) {
-    std::vector<int> somewhere;
-    for (int h = 0; h < holes; ++h) somewhere.push_back(var(p, h));
-    instance.add_clause(somewhere, 1);
-  }
-  for (int h = 0; h < holes; ++h)
-    for (int p = 0; p < pigeons; ++p)
-      for (int q = p + 1; q < pigeons; ++q)
-        instance.add_clause(std::vector<int>{-var(p, h), -var(q, h)}, maxsat::kHardWeight);
-  return instance;
-}
+using test_support::pigeons_in_holes;
 
 Instance from_clauses(const std::vector<std::pair<maxsat::Weight, std::vector<int>>>& clauses) {
   Instance instance;
