@@ -1,6 +1,6 @@
 /* Embedding molvane through its IPAMIR interface: which optional features of a product to build, when some
  * pairs of them cannot go together and leaving a feature out loses its value. The same solver answers the
- * first question, then two related ones, keeping what it learnt in between.
+ * first question, then three related ones, keeping what it learnt in between.
  *
  * Build against an installed tree:
  *   cc feature_choice.c $(pkg-config --cflags --libs molvane) -o feature_choice
@@ -55,6 +55,13 @@ int main(void) {
 
   ipamir_assume(solver, 2); /* a customer insists on feature 2, for this question only */
   failures += solve_and_report(solver, "with feature 2", 8);
+
+  /* Features 1 and 2 conflict: no choice has both (20, no feasible solution). */
+  ipamir_assume(solver, 1);
+  ipamir_assume(solver, 2);
+  const int infeasible = ipamir_solve(solver);
+  printf("with features 1 and 2: %s\n", infeasible == 20 ? "impossible" : "unexpected answer");
+  failures += infeasible == 20 ? 0 : 1;
 
   add_clause2(solver, -1, -4); /* a new conflict, for good */
   failures += solve_and_report(solver, "after the new conflict", 5);
