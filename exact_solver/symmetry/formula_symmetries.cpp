@@ -49,16 +49,47 @@ unsigned clause_colour(const maxsat::Instance& instance, std::size_t clause,
   return kFirstSoftColour + static_cast<unsigned>(at - weights.begin());
 }
 
+// Thrown inside bliss's search once the search is abandoned: bliss offers no way to stop it, but it
+// refines its partition through these overridable steps many times at every node of its search tree,
+// and its graph frees what the search had built when it is destroyed.
+struct SearchAbandoned {};
+
+class AbandonableGraph final : public bliss::Graph {
+ public:
+  AbandonableGraph(unsigned vertices, const std::atomic<bool>& abandoned)
+      : bliss::Graph(vertices), abandoned_(abandoned) {}
+
+ protected:
+  bool split_neighbourhood_of_unit_cell(bliss::Partition::Cell* cell) override {
+    give_up_if_abandoned();
+    return bliss::Graph::split_neighbourhood_of_unit_cell(cell);
+  }
+  bool split_neighbourhood_of_cell(bliss::Partition::Cell* const cell) override {
+    give_up_if_abandoned();
+    return bliss::Graph::split_neighbourhood_of_cell(cell);
+  }
+  bliss::Partition::Cell* find_next_cell_to_be_splitted(bliss::Partition::Cell* cell) override {
+    give_up_if_abandoned();
+    return bliss::Graph::find_next_cell_to_be_splitted(cell);
+  }
+
+ private:
+  void give_up_if_abandoned() const {
+    if (abandoned_.load(std::memory_order_relaxed)) throw SearchAbandoned{};
+  }
+  const std::atomic<bool>& abandoned_;
+};
+
 }  // namespace
 
 struct SymmetrySearch::Shared {
-  explicit Shared(unsigned vertices) : graph(vertices) {}
+  explicit Shared(unsigned vertices) : graph(vertices, abandoned) {}
 
-  bliss::Graph graph;
+  std::atomic<bool> abandoned{false};
+  AbandonableGraph graph;
   int num_vars = 0;
   std::size_t max_generators = 0;
   std::vector<LiteralPermutation> generators;
-  std::atomic<bool> abandoned{false};
   std::atomic<bool> finished{false};
   std::mutex mutex;
   std::condition_variable ended;
@@ -77,15 +108,14 @@ struct SymmetrySearch::Shared {
   }
 
   void search() {
-    // The lowest priority: the caller waits for the search only at first, and a search it abandons goes
-    // on until it ends, which on some formulas takes minutes; it must not take the engines' cores from
-    // them. (On Linux this sets the calling thread's niceness alone.)
+    // The lowest priority: the engines go on beside it and must keep their cores. (On Linux this sets
+    // the calling thread's niceness alone.)
     setpriority(PRIO_PROCESS, 0, kLowestPriority);
     try {
       bliss::Stats statistics;
       graph.find_automorphisms(statistics, &Shared::take_generator, this);
     } catch (...) {
-      generators.clear();  // out of memory: searched as if it had no symmetry
+      generators.clear();  // abandoned, or out of memory: searched as if it had no symmetry
     }
     {
       const std::lock_guard lock(mutex);
@@ -99,7 +129,7 @@ namespace {
 
 // The formula's coloured graph: literal vertices first (variable v's at 2(v - 1) and 2(v - 1) + 1), then a
 // vertex per clause. False when `stopping` answered true first.
-bool fill_graph(bliss::Graph& graph, const maxsat::Instance& instance,
+bool fill_graph(AbandonableGraph& graph, const maxsat::Instance& instance,
                 const std::function<bool()>& stopping) {
   const auto vars = static_cast<unsigned>(instance.num_vars);
   for (int var = 1; var <= instance.num_vars; ++var)
@@ -144,12 +174,8 @@ SymmetrySearch::SymmetrySearch(std::shared_ptr<Shared> shared) : shared_(std::mo
 
 SymmetrySearch::~SymmetrySearch() {
   if (!thread_.joinable()) return;
-  if (done()) {
-    thread_.join();
-    return;
-  }
   shared_->abandoned.store(true, std::memory_order_relaxed);
-  thread_.detach();  // it owns its share of the graph and frees it when it ends
+  thread_.join();
 }
 
 bool SymmetrySearch::done() const { return shared_->finished.load(std::memory_order_acquire); }

@@ -7,9 +7,9 @@
 //
 // They are found as the automorphisms of a coloured graph of the formula (bliss): a vertex per literal,
 // joined to its negation; a vertex per clause, joined to its literals, coloured hard or by its soft weight.
-// The graph search may take long on some formulas, and cannot be interrupted: it runs on a thread of its
-// own, at the lowest priority, which the caller waits for only as long as it likes; a search left
-// unfinished is abandoned to end by itself, holding nothing of the caller's.
+// The graph search may take long on some formulas: it runs on a thread of its own, at the lowest
+// priority, which the caller waits for only as long as it likes; a search left unfinished is abandoned,
+// and ends within a step of its refinement.
 #pragma once
 
 #include <chrono>
@@ -45,7 +45,7 @@ class SymmetrySearch {
   // graph was built (it is asked every thousand clauses).
   static std::unique_ptr<SymmetrySearch> start(const maxsat::Instance& instance, const SymmetryLimits& limits,
                                                const std::function<bool()>& stopping);
-  // Abandons a search still running (its thread ends by itself); otherwise joins it.
+  // Abandons a search still running, and joins its thread.
   ~SymmetrySearch();
   SymmetrySearch(const SymmetrySearch&) = delete;
   SymmetrySearch& operator=(const SymmetrySearch&) = delete;

@@ -11,6 +11,7 @@
 
 #include "exact_solver/symmetry/formula_symmetries.h"
 #include "exact_solver/symmetry/lex_leader.h"
+#include "test_support/process_stats.h"
 #include "test_support/random_instances.h"
 
 namespace molvane {
@@ -117,10 +118,12 @@ TEST(FormulaSymmetries, LargeFormulasAreLeftAloneAndARunningSearchMayBeAbandoned
   const Instance instance = pigeons_in_holes(30, 29);
   EXPECT_EQ(SymmetrySearch::start(instance, {.max_graph_edges = 1000}, [] { return false; }), nullptr);
   EXPECT_EQ(SymmetrySearch::start(instance, {}, [] { return true; }), nullptr);
+  const std::size_t threads_before = test_support::thread_count();
   for (int run = 0; run < 5; ++run) {
     std::unique_ptr<SymmetrySearch> search = SymmetrySearch::start(instance, {}, [] { return false; });
     ASSERT_NE(search, nullptr);
-    search.reset();  // returns at once, whether or not the search has ended
+    search.reset();  // stops the search if it is still running, and joins its thread
+    EXPECT_EQ(test_support::thread_count(), threads_before);
   }
 }
 

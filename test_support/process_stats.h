@@ -1,0 +1,13 @@
+// What this process holds right now, as Linux reports it: its threads and its resident memory.
+#pragma once
+
+#include <cstddef>
+
+namespace test_support {
+
+// The threads of this process (the entries of /proc/self/task).
+std::size_t thread_count();
+// Resident memory in bytes (VmRSS of /proc/self/status); 0 when it cannot be read.
+std::size_t resident_bytes();
+
+}  // namespace test_support
