@@ -88,9 +88,8 @@ SolveCode IncrementalSolver::solve() {
   if (misused_ || !open_clause_.empty()) return last_code_ = SolveCode::unsupported;
   if (empty_clause_) return last_code_ = SolveCode::no_model;
   stop_.store(false);
-  const TerminateWatch watch(terminate_, stop_);
   try {
-    last_code_ = search(assumptions);
+    run_with_terminate_polled([&] { last_code_ = search(assumptions); }, terminate_, stop_);
   } catch (const std::exception&) {
     // Out of memory, most likely: what is known is still true.
     last_code_ = model_.empty() ? SolveCode::interrupted_without_model : SolveCode::interrupted_with_model;

@@ -1,37 +1,52 @@
 #include "libmolvane/terminate_watch.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace molvane::library {
 
-TerminateWatch::TerminateWatch(const std::function<bool()>& terminate, std::atomic<bool>& stop) {
-  if (!terminate) return;
+void run_with_terminate_polled(const std::function<void()>& search, const std::function<bool()>& terminate,
+                               std::atomic<bool>& stop) {
+  if (!terminate) return search();
   if (terminate()) {
     stop.store(true);
-    return;
+    return search();
   }
-  thread_ = std::thread([this, terminate, &stop] { poll(terminate, stop); });
-}
-
-TerminateWatch::~TerminateWatch() {
-  if (!thread_.joinable()) return;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::exception_ptr failure;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        search();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      done = true;
+      ended.notify_one();
+    });
+  } catch (const std::system_error&) {
+    return search();
+  }
+  bool asked_to_stop = false;
   {
-    const std::lock_guard lock(mutex_);
-    ending_ = true;
-  }
-  wake_.notify_one();
-  thread_.join();
-}
-
-void TerminateWatch::poll(const std::function<bool()>& terminate, std::atomic<bool>& stop) {
-  std::unique_lock lock(mutex_);
-  while (!wake_.wait_for(lock, kInterval, [this] { return ending_; })) {
-    lock.unlock();
-    const bool stop_now = terminate();
-    lock.lock();
-    if (stop_now) {
-      stop.store(true);
-      return;
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, kTerminatePollInterval, [&] { return done; })) {
+      if (asked_to_stop) continue;
+      lock.unlock();
+      asked_to_stop = terminate();
+      if (asked_to_stop) stop.store(true);
+      lock.lock();
     }
   }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace molvane::library

@@ -1,35 +1,26 @@
-// Polls the caller's terminate callback while a solve runs, and turns a request to stop into the stop flag
-// every engine already watches: the engines need no hook of their own, and their worker threads see the
-// request as they see a signal in the program.
+// Runs a solve's search while the caller's terminate callback is polled, and turns a request to stop into
+// the stop flag every engine already watches: the engines need no hook of their own, and their worker
+// threads see the request as they see a signal in the program.
+//
+// The callback is called from the thread that called the solve (applications keep state there that is
+// not safe to touch from elsewhere, such as an interpreter's lock): the search runs on a thread of its
+// own meanwhile, and is joined before the solve returns.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace molvane::library {
 
-class TerminateWatch {
- public:
-  // Calls `terminate` at once (in this thread), then every `kInterval` from a thread of its own until it
-  // returns true (which sets `stop`) or the watch ends. An empty `terminate` watches nothing.
-  TerminateWatch(const std::function<bool()>& terminate, std::atomic<bool>& stop);
-  // Returns once no call is running: the callback is never called after this.
-  ~TerminateWatch();
-  TerminateWatch(const TerminateWatch&) = delete;
-  TerminateWatch& operator=(const TerminateWatch&) = delete;
+inline constexpr std::chrono::milliseconds kTerminatePollInterval{2};
 
-  static constexpr std::chrono::milliseconds kInterval{2};
-
- private:
-  void poll(const std::function<bool()>& terminate, std::atomic<bool>& stop);
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool ending_ = false;
-  std::thread thread_;
-};
+// Runs `search`, with `terminate` called at once and then every kTerminatePollInterval until the search
+// returns or the callback answers true; a true answer sets `stop`, and the callback is not called again.
+// The search runs on a thread of its own, joined before this returns, while this thread polls; an empty
+// `terminate`, a first answer that asks to stop, or a machine with no thread to spare runs it on this
+// thread instead (the callback then called at the start only). What `search` throws is thrown here.
+void run_with_terminate_polled(const std::function<void()>& search, const std::function<bool()>& terminate,
+                               std::atomic<bool>& stop);
 
 }  // namespace molvane::library

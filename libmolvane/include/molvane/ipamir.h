@@ -20,7 +20,9 @@
  * every function (ipamir_solve returns 40, the value functions their "no value").
  *
  * Branch and bound, when the solver picks it, runs on one thread per core, at most four; the environment
- * variable MOLVANE_THREADS=N (1 to 256, read by ipamir_init) sets the number.
+ * variable MOLVANE_THREADS=N (1 to 256, read by ipamir_init) sets the number. Every thread a solve starts
+ * has ended when ipamir_solve returns: between solves a solver runs nothing and holds only its problem and
+ * what it keeps for the next solves, and ipamir_release frees all of it.
  *
  * One solver must not be used from two threads at once; separate solvers are independent. Objective
  * values are summed exactly (128 bits) inside; see ipamir_val_obj for values beyond 64 bits.
@@ -43,7 +45,7 @@ const char* ipamir_signature(void);
 /* A new solver with no clauses; NULL when memory ran out. */
 void* ipamir_init(void);
 
-/* Frees the solver and everything it holds. */
+/* Frees the solver and everything it holds (no thread of it is left running). */
 void ipamir_release(void* solver);
 
 /* Adds a literal to the hard clause being built, or ends it with 0. A 0 with no literal before it adds
@@ -77,9 +79,10 @@ uint64_t ipamir_val_obj(void* solver);
 int32_t ipamir_val_lit(void* solver, int32_t lit);
 
 /* From the next ipamir_solve on, `terminate(state)` is called every few milliseconds while the solver
- * searches (once at the start of every solve, then from a helper thread of the solver, never two calls at
- * once and never after ipamir_solve returned); a non-zero result stops the search (return code 0 or 10).
- * NULL for `terminate` removes the callback. */
+ * searches: always from the thread that called ipamir_solve (once at the start of every solve, then while
+ * the search runs on threads of the solver's own), never after ipamir_solve returned. A non-zero result
+ * stops the search (return code 0 or 10) and the callback is not called again in that solve. NULL for
+ * `terminate` removes the callback. */
 void ipamir_set_terminate(void* solver, void* state, int (*terminate)(void* state));
 
 /* molvane's own addition: after ipamir_solve returned 10 or 30, the model's exact cost as decimal text
