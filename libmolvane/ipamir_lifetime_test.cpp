@@ -107,6 +107,7 @@ struct ThreadCase {
   const char* threads_variable;  // null: the default
   double stop_after_seconds;
   std::size_t least_threads_while_solving;  // beside the test's own: the helpers the solve starts
+  bool one_less_on_one_core = false;        // the linear search beside core-guided search wants two
 };
 
 class ThreadsOfASolve : public ::testing::TestWithParam<ThreadCase> {};
@@ -130,7 +131,9 @@ TEST_P(ThreadsOfASolve, AllEndBeforeTheSolveReturns) {
     const int calls = watch.calls;
     EXPECT_EQ(settled_thread_count(before), before);
     EXPECT_FALSE(watch.called_elsewhere);
-    EXPECT_GE(watch.most_threads, before + c.least_threads_while_solving);
+    const bool one_core = std::thread::hardware_concurrency() == 1;
+    EXPECT_GE(watch.most_threads,
+              before + c.least_threads_while_solving - (c.one_less_on_one_core && one_core));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(watch.calls, calls) << "called after the solve returned";
   }
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ThreadsOfASolve,
     ::testing::Values(
         // The search itself, and the linear search beside core-guided search.
-        ThreadCase{"pigeonhole_default", pigeons, nullptr, 0.1, 2},
+        ThreadCase{"pigeonhole_default", pigeons, nullptr, 0.1, 2, true},
         ThreadCase{"pigeonhole_one_thread", pigeons, "1", 0.1, 1},
         // Branch and bound's workers, and the local search beside it (after half a second).
         ThreadCase{"branch_and_bound_two_threads", min_weight_3sat, "2", 0.8, 5},
