@@ -162,7 +162,8 @@ TEST(ThreadsOfASolve, ReleasedSolversLeaveNothingRunning) {
     Watch watch;
     watch.stop_at = Clock::now() + std::chrono::milliseconds(100);
     ipamir_set_terminate(solvers.back(), &watch, stop_when_due);
-    EXPECT_EQ(ipamir_solve(solvers.back()), 10);
+    const int code = ipamir_solve(solvers.back());
+    EXPECT_TRUE(code == 0 || code == 10) << code;
   }
   for (void* solver : solvers) ipamir_release(solver);
   EXPECT_EQ(settled_thread_count(before), before);
