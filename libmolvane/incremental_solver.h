@@ -38,8 +38,8 @@ using maxsat::Cost;
 // The return codes of ipamir_solve.
 enum class SolveCode : int {
   interrupted_without_model = 0,
-  no_model = 10,
-  interrupted_with_model = 20,
+  interrupted_with_model = 10,
+  no_model = 20,
   optimum = 30,
   unsupported = 40,
 };
@@ -69,7 +69,7 @@ class IncrementalSolver {
 
   SolveCode solve();
 
-  // After a solve that gave a model (20, 30): its cost; nothing otherwise.
+  // After a solve that gave a model (10, 30): its cost; nothing otherwise.
   std::optional<Cost> objective() const;
   // After a solve that gave a model: lit, -lit, or 0 when its variable was never given; 0 otherwise.
   std::int32_t value(std::int32_t lit) const;

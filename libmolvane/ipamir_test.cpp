@@ -100,7 +100,7 @@ maxsat::Assignment model_of(void* solver, int num_vars) {
 // The solve's code and model against an optimum known apart from the library (nothing: no model).
 void expect_answer(void* solver, int code, const maxsat::Instance& instance, std::optional<Cost> optimum) {
   if (!optimum) {
-    EXPECT_EQ(code, 10);
+    EXPECT_EQ(code, 20);
     EXPECT_EQ(ipamir_val_obj(solver), UINT64_MAX);
     return;
   }
@@ -319,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MisuseCase{"assume_zero", "h1 h0 a0 =40 =40"}, MisuseCase{"assume_int_min", "amin =40"},
                       MisuseCase{"hard_int_min", "h1 hmin h0 =40"},
                       MisuseCase{"unfinished_clause_until_ended", "h1 h2 =40 omax h0 =30"},
-                      MisuseCase{"empty_clause", "h0 =10 omax v1:0 h1 h0 =10"},
-                      MisuseCase{"no_model_under_assumptions", "h1 h0 a-1 =10 omax v1:0 =30 o0 v1:1"},
+                      MisuseCase{"empty_clause", "h0 =20 omax v1:0 h1 h0 =20"},
+                      MisuseCase{"no_model_under_assumptions", "h1 h0 a-1 =20 omax v1:0 =30 o0 v1:1"},
                       MisuseCase{"assumptions_last_one_solve", "h1 h2 h0 s1:5 s2:7 a-1 =30 o7 =30 o5"},
                       MisuseCase{"non_literals_after_solve", "h1 h0 =30 v0:0 vmin:0 v5:0 v1:1 v-1:1"},
                       MisuseCase{"weight_zero_costs_nothing", "s1:9 h1 h0 =30 o9 s1:0 =30 o0"},
@@ -394,7 +394,7 @@ TEST(Terminate, StopsALongSearch) {
   StopAfter counter{.calls = 0, .stop_at_call = 5};
   ipamir_set_terminate(solver.handle, &counter, stop_after);
   const int code = ipamir_solve(solver.handle);
-  ASSERT_TRUE(code == 0 || code == 20) << code;
+  ASSERT_TRUE(code == 0 || code == 10) << code;
   EXPECT_EQ(counter.calls, 5);
   ipamir_set_terminate(solver.handle, nullptr, nullptr);
   EXPECT_EQ(counter.calls, 5);
@@ -404,7 +404,7 @@ TEST(Terminate, StopsALongSearch) {
   EXPECT_GE(cost, 1u);
   StopAfter at_once;
   ipamir_set_terminate(solver.handle, &at_once, stop_after);
-  EXPECT_EQ(ipamir_solve(solver.handle), 20);
+  EXPECT_EQ(ipamir_solve(solver.handle), 10);
   EXPECT_LE(ipamir_val_obj(solver.handle), cost);
   EXPECT_EQ(at_once.calls, 1);
 }

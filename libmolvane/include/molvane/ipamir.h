@@ -59,30 +59,30 @@ void ipamir_assume(void* solver, int32_t lit);
 
 /* Searches for a model of the hard clauses and the assumptions of least cost. Returns
  *   0  interrupted (by the terminate callback) before any model was found;
- *  10  the hard clauses and assumptions have no model;
- *  20  interrupted with a model (ipamir_val_obj and ipamir_val_lit give it), not proven optimal;
+ *  10  interrupted with a model (ipamir_val_obj and ipamir_val_lit give it), not proven optimal;
+ *  20  the hard clauses and assumptions have no model;
  *  30  an optimal model (ipamir_val_obj and ipamir_val_lit give it);
  *  40  a call sequence this solver does not support: a hard clause not ended with 0, or an earlier
  *      misuse (see above). Nothing is searched. */
 int ipamir_solve(void* solver);
 
-/* After ipamir_solve returned 20 or 30: the model's cost, the sum of the weights of its true soft
+/* After ipamir_solve returned 10 or 30: the model's cost, the sum of the weights of its true soft
  * literals. When that sum does not fit (it can reach about 2^95), or when the last solve gave no model,
  * or before any solve: UINT64_MAX (see molvane_val_obj_decimal for the exact value). */
 uint64_t ipamir_val_obj(void* solver);
 
-/* After ipamir_solve returned 20 or 30: `lit` when it is true in the model, `-lit` when it is false, 0
+/* After ipamir_solve returned 10 or 30: `lit` when it is true in the model, `-lit` when it is false, 0
  * when its variable occurs in no clause, soft literal or assumption (its value does not matter).
  * Otherwise, and for 0 or INT32_MIN: 0. */
 int32_t ipamir_val_lit(void* solver, int32_t lit);
 
 /* From the next ipamir_solve on, `terminate(state)` is called every few milliseconds while the solver
  * searches (once at the start of every solve, then from a helper thread of the solver, never two calls at
- * once and never after ipamir_solve returned); a non-zero result stops the search (return code 0 or 20).
+ * once and never after ipamir_solve returned); a non-zero result stops the search (return code 0 or 10).
  * NULL for `terminate` removes the callback. */
 void ipamir_set_terminate(void* solver, void* state, int (*terminate)(void* state));
 
-/* molvane's own addition: after ipamir_solve returned 20 or 30, the model's exact cost as decimal text
+/* molvane's own addition: after ipamir_solve returned 10 or 30, the model's exact cost as decimal text
  * (valid until the next call on the solver); otherwise the empty string. */
 const char* molvane_val_obj_decimal(void* solver);
 
