@@ -85,8 +85,13 @@ SolveCode IncrementalSolver::solve() {
   assumptions.erase(std::unique(assumptions.begin(), assumptions.end()), assumptions.end());
   model_.clear();
   reuse_ = Reuse{};
+  lower_bound_ = 0;
+  failed_.clear();
   if (misused_ || !open_clause_.empty()) return last_code_ = SolveCode::unsupported;
-  if (empty_clause_) return last_code_ = SolveCode::no_model;
+  if (empty_clause_) {
+    lower_bound_.reset();
+    return last_code_ = SolveCode::no_model;
+  }
   stop_.store(false);
   try {
     run_with_terminate_polled([&] { last_code_ = search(assumptions); }, terminate_, stop_);
@@ -94,6 +99,8 @@ SolveCode IncrementalSolver::solve() {
     // Out of memory, most likely: what is known is still true.
     last_code_ = model_.empty() ? SolveCode::interrupted_without_model : SolveCode::interrupted_with_model;
   }
+  if (last_code_ == SolveCode::optimum) lower_bound_ = cost_;
+  if (last_code_ == SolveCode::no_model) lower_bound_.reset();
   return last_code_;
 }
 
@@ -119,7 +126,10 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   offer_kept_models(incumbent);
   reuse_.model = incumbent.has_model();
   if (!incumbent.has_model()) {
-    if (const std::optional<SolveCode> settled = check_hard_clauses(assumptions, incumbent)) return *settled;
+    if (const std::optional<SolveCode> settled = check_hard_clauses(assumptions, incumbent)) {
+      lower_bound_ = kept_lower_bound(assumptions).value_or(0);
+      return *settled;
+    }
   }
 
   SearchContext context{instance, incumbent, stop_};
@@ -139,6 +149,8 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   }
   std::string problem_found;
   const maxsat::Status status = answer_status(result, context, problem_found);
+  // A search that found something amiss proved nothing.
+  if (problem_found.empty()) lower_bound_ = context.lower_bound;
   if (incumbent.has_model()) {
     model_ = incumbent.model();
     cost_ = incumbent.cost();
@@ -150,6 +162,8 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
     case maxsat::Status::optimum:
       return SolveCode::optimum;
     case maxsat::Status::unsatisfiable:
+      // Refuted by an engine, which names no assumptions: any of them may have been needed.
+      failed_ = assumptions;
       return SolveCode::no_model;
     case maxsat::Status::satisfiable:
     case maxsat::Status::unknown:
@@ -175,6 +189,8 @@ std::optional<SolveCode> IncrementalSolver::check_hard_clauses(const std::vector
   hard_oracle_->prefer_literals(cheap);
   switch (hard_oracle_->solve(assumptions)) {
     case SatResult::unsatisfiable:
+      failed_ = hard_oracle_->core(assumptions);
+      std::sort(failed_.begin(), failed_.end());
       return SolveCode::no_model;
     case SatResult::unknown:
       return SolveCode::interrupted_without_model;
@@ -223,6 +239,28 @@ void IncrementalSolver::keep_proof(std::vector<int> sorted_assumptions, Cost low
 std::optional<Cost> IncrementalSolver::objective() const {
   if (model_.empty()) return std::nullopt;
   return cost_;
+}
+
+bool IncrementalSolver::failed(std::int32_t lit) const {
+  if (last_code_ != SolveCode::no_model || !is_literal(lit)) return false;
+  const int var = variables_.find(lit < 0 ? -lit : lit);
+  if (var == 0) return false;
+  return std::binary_search(failed_.begin(), failed_.end(), lit < 0 ? -var : var);
+}
+
+bool IncrementalSolver::block_last_model() {
+  if (model_.empty() || !open_clause_.empty()) return false;
+  std::vector<int> other_model;
+  for (std::size_t var = 1; var < model_.size(); ++var) {
+    const int lit = static_cast<int>(var);
+    other_model.push_back(model_[var] != 0 ? -lit : lit);
+  }
+  if (other_model.empty()) {
+    empty_clause_ = true;  // the one assignment of no variables is excluded
+  } else {
+    hard_.add_clause(other_model, maxsat::kHardWeight);
+  }
+  return true;
 }
 
 std::int32_t IncrementalSolver::value(std::int32_t lit) const {

@@ -73,6 +73,15 @@ class IncrementalSolver {
   std::optional<Cost> objective() const;
   // After a solve that gave a model: lit, -lit, or 0 when its variable was never given; 0 otherwise.
   std::int32_t value(std::int32_t lit) const;
+  // After a solve that found no model: whether assumption `lit` took part in the refutation (false for
+  // every literal when the hard clauses alone have none).
+  bool failed(std::int32_t lit) const;
+  // What the last solve proved: no model of its problem costs less. Nothing after a solve that proved no
+  // model exists; 0 before any solve and after one that was not carried out.
+  std::optional<Cost> lower_bound() const { return lower_bound_; }
+  // Adds the hard clause that the last solve's model violates and every other assignment of the variables
+  // it gave satisfies. False (nothing added) without a model or in the middle of a hard clause.
+  bool block_last_model();
   const Reuse& last_reuse() const { return reuse_; }
   // A call that could not be carried out: every later solve returns `unsupported`.
   void mark_misused() { misused_ = true; }
@@ -110,6 +119,8 @@ class IncrementalSolver {
   SolveCode last_code_ = SolveCode::unsupported;
   maxsat::Assignment model_;  // the last solve's model, by variable of the engines' numbering
   Cost cost_ = 0;
+  std::optional<Cost> lower_bound_ = 0;  // nullopt: no model exists
+  std::vector<int> failed_;              // sorted: the assumptions a refutation of the last solve used
   Reuse reuse_;
 };
 

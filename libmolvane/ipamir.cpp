@@ -3,21 +3,14 @@
 #include "molvane/ipamir.h"
 
 #include <new>
-#include <string>
 
-#include "libmolvane/incremental_solver.h"
+#include "libmolvane/handle.h"
 
 namespace {
 
+using molvane::library::Handle;
+using molvane::library::handle_of;
 using molvane::library::IncrementalSolver;
-
-// What the void* handle points to: the solver and the text molvane_val_obj_decimal hands out.
-struct Handle {
-  IncrementalSolver solver;
-  std::string objective_text;
-};
-
-Handle* handle_of(void* solver) { return static_cast<Handle*>(solver); }
 
 // Runs a call that adds to the problem; a failed allocation leaves it out and spoils later solves.
 template <typename Call>
@@ -77,14 +70,6 @@ void ipamir_set_terminate(void* solver, void* state, int (*terminate)(void* stat
     return;
   }
   handle_of(solver)->solver.set_terminate([state, terminate] { return terminate(state) != 0; });
-}
-
-const char* molvane_val_obj_decimal(void* solver) {
-  if (solver == nullptr) return "";
-  Handle& handle = *handle_of(solver);
-  const std::optional<maxsat::Cost> cost = handle.solver.objective();
-  handle.objective_text = cost ? maxsat::to_decimal(*cost) : std::string();
-  return handle.objective_text.c_str();
 }
 
 }  // extern "C"

@@ -4,11 +4,11 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
 #   scripts/test.sh --debug     Debug build (asserts on) with both sanitizers in build-debug/
 # Here warnings are errors, and the benchmark programs are built too so that they keep compiling. Python 3
-# runs the pipeline benchmark's own tests, pkg-config and man the installed tree's (all installed when
-# missing).
+# runs the pipeline benchmark's own tests, pytest the Python module's, pkg-config and man the installed
+# tree's (all installed when missing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export EXTRA_PACKAGES="python3 pkgconf man-db"
+export EXTRA_PACKAGES="python3 pkgconf man-db python3-pytest"
 checked=(-DTRUVIK_WERROR=ON -DTRUVIK_BENCHMARKS=ON)
 case ${1:-} in
   --sanitize)

@@ -85,9 +85,30 @@ int32_t ipamir_val_lit(void* solver, int32_t lit);
  * `terminate` removes the callback. */
 void ipamir_set_terminate(void* solver, void* state, int (*terminate)(void* state));
 
-/* molvane's own addition: after ipamir_solve returned 10 or 30, the model's exact cost as decimal text
- * (valid until the next call on the solver); otherwise the empty string. */
+/* molvane's own additions. The texts they return stay valid until the next call on the solver. */
+
+/* After ipamir_solve returned 10 or 30, the model's exact cost as decimal text; otherwise the empty
+ * string. */
 const char* molvane_val_obj_decimal(void* solver);
+
+/* After ipamir_solve returned 20: 1 when `lit`, given to ipamir_assume for that solve, is one of the
+ * assumptions the refutation needed (the hard clauses and those assumptions have no model together), 0
+ * otherwise. When the hard clauses alone have no model, 0 for every literal. After any other result, 0. */
+int molvane_failed(void* solver, int32_t lit);
+
+/* The lower bound the last solve proved: no model of the hard clauses and its assumptions costs less. The
+ * cost itself after 30; what the search had proven when it stopped after 0 or 10; UINT64_MAX after 20 (no
+ * model exists); 0 before any solve and after 40. Saturates at UINT64_MAX. */
+uint64_t molvane_lower_bound(void* solver);
+
+/* The same bound exactly, as decimal text; the empty string after 20. */
+const char* molvane_lower_bound_decimal(void* solver);
+
+/* After ipamir_solve returned 10 or 30: adds the hard clause that excludes that model's assignment to
+ * every variable given up to that solve (and allows every other), so that the next ipamir_solve finds the
+ * next best model: solving and blocking in turn lists models in order of cost, each once. Returns 1 when
+ * the clause was added; 0 (nothing added) without a model or while a hard clause is being built. */
+int molvane_block_model(void* solver);
 
 #ifdef __cplusplus
 }
