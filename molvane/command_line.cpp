@@ -117,7 +117,7 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", "print the version and exit", ask_for_version},
 };
 
-constexpr std::size_t kDocColumn = 22;  // where the options' descriptions start in --help
+constexpr std::size_t kDocColumn = 24;  // where the options' descriptions start in --help
 
 std::string option_lines() {
   std::string text;
