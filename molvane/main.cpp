@@ -7,6 +7,7 @@
 // the distinct code tells a script that the input, not the search, was at fault), and 74 when the answer
 // could not be written.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,10 +68,30 @@ struct FalsifiedFile {
   int fd = -1;
 };
 
-std::optional<FalsifiedFile> open_falsified_file(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
+bool same_file(const struct stat& file, const std::optional<std::string>& other_path) {
+  struct stat other {};
+  return other_path && ::stat(other_path->c_str(), &other) == 0 && other.st_dev == file.st_dev &&
+         other.st_ino == file.st_ino;
+}
+
+// Never the instance or the run file: emptying either would lose it (a slip of the command line).
+std::optional<FalsifiedFile> open_falsified_file(const CommandLine& line, std::string& error) {
+  const std::string& path = *line.falsified_path;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  struct stat file {};
+  if (fd < 0 || ::fstat(fd, &file) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;
+  }
+  if (same_file(file, line.instance_path) || same_file(file, line.run_file_path)) {
+    error = "--falsified=" + path + " names the instance or the run file: not overwritten";
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (S_ISREG(file.st_mode) && ::ftruncate(fd, 0) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ::close(fd);
     return std::nullopt;
   }
   return FalsifiedFile{path, fd};
@@ -92,14 +113,15 @@ bool write_falsified_file(const FalsifiedFile& file, const Instance& instance,
 
 // The models after the first, for --top: a `c` line before each, then its `o` and `v` lines.
 void print_next_models(const CommandLine& line, const Instance& instance, const Assignment& first,
-                       unsigned threads, const std::atomic<bool>& stop_requested, NextModels*& kept) {
-  kept = new NextModels(instance, first, line.engine, threads, stop_requested);
+                       unsigned threads, const std::atomic<bool>& stop_requested) {
+  // Left to the end of the program, like what the first search built.
+  auto* next_models = new NextModels(instance, first, line.engine, threads, stop_requested);
   for (std::uint64_t k = 2; k <= line.models; ++k) {
     maxsat::enter_phase("searching the next model");
     Assignment model;
     Cost cost = 0;
     std::string why_not;
-    if (!kept->next(model, cost, why_not)) {
+    if (!next_models->next(model, cost, why_not)) {
       maxsat::print("c no model " + std::to_string(k) + ": " + why_not + "\n");
       return;
     }
@@ -114,7 +136,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   std::optional<FalsifiedFile> falsified;
   if (line.falsified_path) {
     std::string error;
-    falsified = open_falsified_file(*line.falsified_path, error);
+    falsified = open_falsified_file(line, error);
     if (!falsified) return fail_on_input(error, nullptr, line.quiet);
   }
   Instance instance;
@@ -175,9 +197,8 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   maxsat::print_with(
       [&](int fd) { return maxsat::write_final_answer(fd, instance, status, model, cost, form); });
   const bool listed = !falsified || write_falsified_file(*falsified, instance, soft_positions, model);
-  NextModels* next_models = nullptr;  // left to the end of the program, with what the search built
   if (line.models > 1 && status == maxsat::Status::optimum)
-    print_next_models(line, instance, *model, context.threads, stop_requested, next_models);
+    print_next_models(line, instance, *model, context.threads, stop_requested);
   // Everything is written (unbuffered): end without freeing what the engine built, which on millions of
   // clauses took seconds between the answer and the end of the process, and without waiting for work a
   // stop request left running (a reserve on a solver no other thread uses: stoppable_reserve.h).

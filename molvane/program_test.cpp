@@ -492,7 +492,7 @@ TEST(MolvaneProgress, TheRunFilesModelIsShownAtOnce) {
 TEST(MolvaneCommandLine, RejectsBadOptionValues) {
   const std::string instance = write_file("bad_values.wcnf", kWeightedModern);
   const struct {
-    const char* option;
+    std::string option;
     const char* error;
   } cases[] = {
       {"--time-limit=0", "--time-limit needs a number of seconds above 0"},
@@ -508,6 +508,7 @@ TEST(MolvaneCommandLine, RejectsBadOptionValues) {
       {"--falsified=", "--falsified needs a file name"},
       {"--quiet=yes", "takes no value"},
       {"--falsified=/no/such/folder/list", "cannot write /no/such/folder/list"},
+      {"--falsified=" + instance, "names the instance or the run file: not overwritten"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -516,6 +517,7 @@ TEST(MolvaneCommandLine, RejectsBadOptionValues) {
     EXPECT_EQ(status_line(run), "s UNKNOWN");
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
   }
+  EXPECT_EQ(test_support::read_file(instance), kWeightedModern);
 }
 
 // --time-limit stops a search that cannot end in time with the best model so far, and leaves one that
