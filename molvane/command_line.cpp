@@ -107,7 +107,8 @@ constexpr OptionSpec kOptions[] = {
      "the v line as literals (the default for classic input) or bits, a\n"
      "0/1 string (the default for 2022-format input)",
      set_model_style},
-    {"--quiet", "", "print only the s line, the final o line and the v line", set_quiet},
+    {"--quiet", "", "print only the s line, the final o line and the v line (and\n--top's c lines)",
+     set_quiet},
     {"--engine", "NAME",
      "search with this engine: auto (the default: chosen from the\n"
      "instance), core-guided, branch-and-bound or clique (independent-set\n"

@@ -549,6 +549,9 @@ TEST(MolvaneQuiet, OnlyTheAnswerLines) {
   } cases[] = {
       {{"--quiet", modern}, {"o 5", "s OPTIMUM FOUND", "v 010"}, 30},
       {{"--quiet", modern, hint}, {"o 5", "s OPTIMUM FOUND", "v 010"}, 30},
+      {{"--quiet", "--top=2", modern},
+       {"o 5", "s OPTIMUM FOUND", "v 010", "c model 2 of at most 2", "o 7", "v 101"},
+       30},
       {{"--quiet", write_file("quiet_unsat.wcnf", "h 1 0\nh -1 0\n3 1 0\n")}, {"s UNSATISFIABLE"}, 20},
       {{"--quiet", write_file("quiet_bad.wcnf", "-3 1 0\n")}, {"s UNKNOWN"}, 1},
   };
