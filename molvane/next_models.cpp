@@ -1,5 +1,6 @@
 #include "molvane/next_models.h"
 
+#include <memory>
 #include <utility>
 
 #include "exact_solver/answer_status.h"
@@ -45,18 +46,28 @@ NextModels::NextModels(const Instance& instance, const Assignment& first, Engine
   excluded_.push_back(clause_excluding(first, instance.num_vars));
 }
 
-NextModels::~NextModels() = default;  // the rounds are left to the end of the program, as above
+NextModels::~NextModels() = default;  // the stopped rounds are left to the end of the program, as above
 
 bool NextModels::next(Assignment& model, Cost& cost, std::string& why_not) {
   if (stop_requested_.load(std::memory_order_relaxed)) {
     why_not = "stopped before the next model was searched";
     return false;
   }
-  Round* round = new Round(instance_, excluded_, stop_requested_);
-  rounds_.push_back(round);
-  SearchContext& context = round->context;
+  auto round = std::make_unique<Round>(instance_, excluded_, stop_requested_);
+  const bool proven = search(*round, why_not);
+  if (proven) {
+    model = round->incumbent.model();
+    cost = round->incumbent.cost();
+    excluded_.push_back(clause_excluding(model, instance_.num_vars));
+  }
+  if (stop_requested_.load(std::memory_order_relaxed)) stopped_rounds_.push_back(round.release());
+  return proven;
+}
+
+bool NextModels::search(Round& round, std::string& why_not) {
+  SearchContext& context = round.context;
   context.threads = threads_;
-  context.lendable = &round->instance;
+  context.lendable = &round.instance;
   EngineResult result = EngineResult::gave_up;
   try {
     result = settle_and_search(context, engine_);
@@ -66,12 +77,7 @@ bool NextModels::next(Assignment& model, Cost& cost, std::string& why_not) {
   }
   std::string problem;
   const maxsat::Status status = answer_status(result, context, problem);
-  if (status == maxsat::Status::optimum) {
-    model = round->incumbent.model();
-    cost = round->incumbent.cost();
-    excluded_.push_back(clause_excluding(model, instance_.num_vars));
-    return true;
-  }
+  if (status == maxsat::Status::optimum) return true;
   if (status == maxsat::Status::unsatisfiable)
     why_not = "no further model";
   else if (!problem.empty())

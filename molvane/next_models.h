@@ -30,15 +30,18 @@ class NextModels {
 
  private:
   struct Round;
+  // Runs the round's search; true when it proved its optimum (otherwise `why_not` says what happened).
+  bool search(Round& round, std::string& why_not);
 
   const Instance& instance_;
   Engine engine_;
   unsigned threads_;
   const std::atomic<bool>& stop_requested_;
   std::vector<std::vector<int>> excluded_;  // a clause per model found so far
-  // Every round's search, kept to the end of the program: work a stop leaves running may still read it
-  // (see SearchContext::engine_state), and the program ends without freeing it.
-  std::vector<Round*> rounds_;
+  // The searches of rounds a stop request ended, kept to the end of the program: work a stop leaves
+  // running may still read them (see SearchContext::engine_state). A round that ends with its proof is
+  // freed at once, so that many models do not keep a SAT solver each.
+  std::vector<Round*> stopped_rounds_;
 };
 
 }  // namespace molvane
