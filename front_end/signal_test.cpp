@@ -143,7 +143,8 @@ TEST_P(RealStagesWithIgnoredSignal, KeepItIgnored) {
   ASSERT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0) << run.err;
   EXPECT_EQ(run_file.find("interrupted"), std::string::npos) << run_file;
   EXPECT_NE(run_file.find("\ns SATISFIABLE\n"), std::string::npos) << run_file;
-  EXPECT_NE(run.out.find("\no 5\ns OPTIMUM FOUND\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\no 5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\ns OPTIMUM FOUND\n"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RealStagesWithIgnoredSignal, ::testing::Values(SIGINT, SIGTERM),

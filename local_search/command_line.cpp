@@ -34,7 +34,9 @@ const char* const kHelp =
     "Exit status:\n"
     "  10  a model of the hard clauses was found\n"
     "   0  no model was found\n"
-    "   1  bad command line or unreadable instance\n";
+    "   1  bad command line or unreadable instance\n"
+    "  74  the answer could not be written to standard output (a full disk, a closed pipe or\n"
+    "      descriptor); standard error says so\n";
 
 namespace {
 

@@ -1,7 +1,6 @@
 // TRUVIK2014 [--help | --version] INSTANCE SEED SECONDS: local search for weighted partial MaxSAT. Prints `o
 // COST` on each better hard-feasible assignment, then the best model found (checked against the instance
-// first) and an `s` line.
-#include <unistd.h>
+// first) and an `s` line. An answer that could not be written is said on standard error, with exit 74.
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "local_search/search.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
+#include "maxsat_core/standard_output.h"
 #include "maxsat_core/stop_signals.h"
 #include "maxsat_core/unit_lower_bound.h"
 
@@ -31,7 +31,9 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void print(const std::string& text) { maxsat::write_fully(STDOUT_FILENO, text); }
+constexpr const char* kProgram = "TRUVIK2014";
+
+void print(const std::string& text) { maxsat::print(text); }
 
 std::string format_seconds(double seconds) {
   char buffer[32];
@@ -47,6 +49,7 @@ class Progress {
   void improved(const truvik::Improvement& improvement) {
     const double now = seconds_since(start_);
     best_time_ = now;
+    last_cost_ = improvement.cost;
     std::string text = maxsat::cost_line(improvement.cost);
     if (now - last_comment_ >= kProgressInterval) {
       last_comment_ = now;
@@ -56,9 +59,12 @@ class Progress {
   }
 
   double best_time() const { return best_time_; }
+  // The last `o` line says `cost`: the answer need not say it again.
+  bool last_cost_is(maxsat::Cost cost) const { return last_cost_ == cost; }
 
  private:
   Clock::time_point start_;
+  std::optional<maxsat::Cost> last_cost_;
   double last_comment_ = -kProgressInterval;
   double best_time_ = 0;
 };
@@ -89,17 +95,21 @@ std::string summary(const truvik::LocalSearch& search, truvik::StopReason reason
 
 // The final lines: the best model if it passes the check, otherwise no model at all.
 int print_answer(const maxsat::Instance& instance, const truvik::Formula& formula,
-                 const truvik::LocalSearch& search) {
+                 const truvik::LocalSearch& search, const Progress& progress) {
   if (search.found_feasible()) {
     const maxsat::Assignment& model = search.best_model();
     const truvik::ModelCheck check = truvik::check_model(formula, model);
     if (check.hard_satisfied) {
-      maxsat::write_final_answer(STDOUT_FILENO, instance, maxsat::Status::satisfiable, &model, check.cost);
+      const maxsat::AnswerForm form{.cost_line = !progress.last_cost_is(check.cost)};
+      maxsat::print_with([&](int fd) {
+        return maxsat::write_final_answer(fd, instance, maxsat::Status::satisfiable, &model, check.cost,
+                                          form);
+      });
       return maxsat::exit_code(maxsat::Status::satisfiable);
     }
     std::fputs("TRUVIK2014: internal error: the best model violates a hard clause; not printed\n", stderr);
   }
-  maxsat::write_final_answer(STDOUT_FILENO, instance, maxsat::Status::unknown, nullptr, 0);
+  print(maxsat::final_answer(instance, maxsat::Status::unknown, nullptr, 0));
   return maxsat::exit_code(maxsat::Status::unknown);
 }
 
@@ -162,13 +172,14 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
       search->run(budget, [&](const truvik::Improvement& improvement) { progress.improved(improvement); });
   maxsat::enter_phase("writing the answer");
   print(summary(*search, reason, seconds_since(start), progress.best_time()) + maxsat::stop_request_note());
-  return print_answer(instance, *formula, *search);
+  return print_answer(instance, *formula, *search, progress);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
+  maxsat::guard_standard_streams();
   const std::atomic<bool>& stop_requested = maxsat::install_stop_signals();
   const auto parsed = truvik::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -179,10 +190,11 @@ int main(int argc, char** argv) {
   if (const auto* request = std::get_if<truvik::InfoRequest>(&parsed)) {
     print(*request == truvik::InfoRequest::help ? truvik::kHelp
                                                 : "TRUVIK2014 (truvik_to_molvane) " TRUVIK_VERSION "\n");
-    return 0;
+    return maxsat::exit_status_after_output(kProgram, 0);
   }
   try {
-    return solve(std::get<truvik::Options>(parsed), start, stop_requested);
+    return maxsat::exit_status_after_output(kProgram,
+                                            solve(std::get<truvik::Options>(parsed), start, stop_requested));
   } catch (const maxsat::ParseError& e) {
     std::fprintf(stderr, "TRUVIK2014: %s\n", e.what());
   } catch (const std::bad_alloc&) {

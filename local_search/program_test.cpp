@@ -13,6 +13,7 @@
 
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
+#include "maxsat_core/standard_output.h"
 #include "test_support/child_process.h"
 #include "test_support/random_instances.h"
 #include "test_support/scratch_folder.h"
@@ -287,6 +288,22 @@ TEST(ProgramInformation, HelpAndVersionExitZero) {
   EXPECT_EQ(version.code(), 0);
   EXPECT_TRUE(version.out.starts_with("TRUVIK2014 ")) << version.out;
   EXPECT_TRUE(version.err.empty()) << version.err;
+}
+
+// A lost answer is an error: with standard output full, closed or a pipe nobody reads, the program says so
+// on standard error and exits 74 instead of 10; a long budget does not keep it searching for no one.
+TEST(ProgramWriteErrors, ALostAnswerIsReported) {
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("instance.wcnf", "h -1 -2 0\n3 1 0\n4 2 0\n");
+  for (const test_support::LostOutput& lost : test_support::lost_outputs()) {
+    SCOPED_TRACE(lost.what);
+    const auto result =
+        test_support::run_child({kProgram, "--until-budget", instance_path, "1", "600"}, lost.options, 60);
+    EXPECT_EQ(result.code(), maxsat::kWriteErrorExit) << result.err;
+    EXPECT_NE(result.err.find("TRUVIK2014: error: cannot write the answer to standard output: "),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 }  // namespace

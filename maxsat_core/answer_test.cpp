@@ -76,6 +76,25 @@ TEST(AnswerWriter, FinalAnswerCarriesAModelOnlyWithASolution) {
   EXPECT_EQ(final_answer(instance, Status::unknown, &model, 0), "s UNKNOWN\n");
 }
 
+// The model style overrides the format's own; without the cost line the answer starts at `s`.
+TEST(AnswerWriter, ModelStyleAndCostLineAsAsked) {
+  // In both, variable 2 is index 3 (index 2 occurs in no clause).
+  const Instance classic = parse_instance("p wcnf 3 1 5\n5 1 -3 0\n", "c");
+  const Instance modern = parse_instance("h 1 0\n1 -3 0\n", "m");
+  const Assignment model = {0, 1, 1};
+  const struct {
+    const Instance& instance;
+    ModelStyle style;
+    const char* line;
+  } cases[] = {{classic, ModelStyle::per_format, "v 1 -2 3\n"}, {classic, ModelStyle::bits, "v 101\n"},
+               {classic, ModelStyle::literals, "v 1 -2 3\n"},   {modern, ModelStyle::per_format, "v 101\n"},
+               {modern, ModelStyle::literals, "v 1 -2 3\n"},    {modern, ModelStyle::bits, "v 101\n"}};
+  for (const auto& c : cases) EXPECT_EQ(model_line(c.instance, model, c.style), c.line);
+  EXPECT_EQ(
+      final_answer(modern, Status::optimum, &model, 7, {.cost_line = false, .model = ModelStyle::literals}),
+      "s OPTIMUM FOUND\nv 1 -2 3\n");
+}
+
 TEST(AnswerWriter, NotesBecomeCommentLines) {
   const Instance instance = parse_instance("h 1 -1 0\n0 1 0\n", "m");
   EXPECT_EQ(test_support::note_lines(instance),

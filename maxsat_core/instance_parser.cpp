@@ -302,6 +302,8 @@ void InstanceParser::set_weight(ParsedNumber number, std::string_view token) {
 [[gnu::always_inline]] inline void InstanceParser::end_clause() {
   in_clause_ = false;
   ++clauses_read_;
+  const bool soft = clause_weight_ != kHardWeight;
+  soft_clauses_read_ += soft;
   auto& lits = instance_.literals;
   if (clause_dropped_) {
     ++zero_weight_clauses_;
@@ -323,6 +325,7 @@ void InstanceParser::set_weight(ParsedNumber number, std::string_view token) {
   }
   instance_.clause_begin.push_back(lits.size());
   instance_.weights.push_back(clause_weight_);
+  if (soft && soft_positions_ != nullptr) soft_positions_->push_back(soft_clauses_read_);
 }
 
 void InstanceParser::parse_header_line(const char*& p, const char* end) {

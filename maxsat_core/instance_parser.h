@@ -27,6 +27,13 @@ class InstanceParser {
   // May be refined between pieces.
   void expect_input_size(std::size_t bytes) { expected_bytes_ = bytes; }
 
+  // From now on, the file position of each soft clause kept goes to `positions` (see SoftClausePositions
+  // in reader.h); null: none is recorded.
+  void record_soft_positions(std::vector<std::uint64_t>* positions) {
+    soft_positions_ = positions;
+    if (positions != nullptr) positions->clear();
+  }
+
   // Parses the next piece. Every piece but the last must end with a newline, so no token is ever split.
   void feed(std::string_view piece);
   // Parses a piece of a line too long to wait for its end: it must be cut after a blank, and the next piece
@@ -83,6 +90,8 @@ class InstanceParser {
   int max_var_ = 0;
 
   std::uint64_t clauses_read_ = 0;
+  std::uint64_t soft_clauses_read_ = 0;  // dropped ones too
+  std::vector<std::uint64_t>* soft_positions_ = nullptr;
   std::uint64_t tautologies_ = 0;
   std::uint64_t repeated_literal_clauses_ = 0;
   std::uint64_t zero_weight_clauses_ = 0;

@@ -28,8 +28,9 @@ std::size_t cut_inside_line(const std::vector<char>& buffer) {
 // Feeds the parser whole lines: the tail of a chunk after its last newline waits for the next chunk. A line
 // longer than the largest buffer (all clauses may be on one line) goes in pieces cut after a blank.
 Instance detail::parse_text(TextSource& source, const std::string& name, std::size_t max_chunk,
-                            const StopCheck& should_stop) {
+                            const StopCheck& should_stop, SoftClausePositions* positions) {
   InstanceParser parser(name);
+  parser.record_soft_positions(positions);
   parser.expect_input_size(source.size_hint());
   std::vector<char> buffer(std::min(kFirstChunk, max_chunk));
   std::size_t carried = 0;
@@ -65,9 +66,10 @@ Instance detail::parse_text(TextSource& source, const std::string& name, std::si
   return parser.finish(should_stop);
 }
 
-Instance read_instance(const std::string& path, const StopCheck& should_stop) {
+Instance read_instance(const std::string& path, const StopCheck& should_stop,
+                       SoftClausePositions* positions) {
   auto source = detail::decoded(detail::open_file(path, {should_stop, true}), path);
-  return detail::parse_text(*source, path, detail::kMaxTextChunk, should_stop);
+  return detail::parse_text(*source, path, detail::kMaxTextChunk, should_stop, positions);
 }
 
 Instance parse_instance_data(std::string_view bytes, const std::string& name) {
@@ -75,8 +77,9 @@ Instance parse_instance_data(std::string_view bytes, const std::string& name) {
   return detail::parse_text(*source, name);
 }
 
-Instance parse_instance(std::string_view text, const std::string& name) {
+Instance parse_instance(std::string_view text, const std::string& name, SoftClausePositions* positions) {
   detail::InstanceParser parser(name);
+  parser.record_soft_positions(positions);
   parser.expect_input_size(text.size());
   // Pieces of about one chunk, cut after a newline, so that the parser can size its arrays from the first.
   while (text.size() > detail::kMaxTextChunk) {

@@ -22,10 +22,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "maxsat_core/instance.h"
 
@@ -47,12 +49,19 @@ class ReadStopped : public std::runtime_error {
 // once it answers true, reading ends with ReadStopped. Empty: reading is never given up.
 using StopCheck = std::function<bool()>;
 
+// Where each soft clause the instance keeps stands in the file: entry k is the 1-based position, among all
+// the file's soft clauses (dropped ones counted too), of the instance's k-th soft clause.
+using SoftClausePositions = std::vector<std::uint64_t>;
+
 // Reads and decompresses the file, then parses it. Throws ParseError on unreadable or malformed input.
-// A pipe (FIFO) is waited for until a writer comes and closes it, as `cat` would.
-Instance read_instance(const std::string& path, const StopCheck& should_stop = {});
+// A pipe (FIFO) is waited for until a writer comes and closes it, as `cat` would. With `positions`, fills
+// them in.
+Instance read_instance(const std::string& path, const StopCheck& should_stop = {},
+                       SoftClausePositions* positions = nullptr);
 
 // Parses already decompressed text; `name` is used in error messages.
-Instance parse_instance(std::string_view text, const std::string& name);
+Instance parse_instance(std::string_view text, const std::string& name,
+                        SoftClausePositions* positions = nullptr);
 
 // Like read_instance, for the bytes of a file already in memory (plain, gzip or xz).
 Instance parse_instance_data(std::string_view bytes, const std::string& name);
@@ -67,7 +76,7 @@ class TextSource;
 // (the source asks it while reading).
 inline constexpr std::size_t kMaxTextChunk = 1 << 22;
 Instance parse_text(TextSource& source, const std::string& name, std::size_t max_chunk = kMaxTextChunk,
-                    const StopCheck& should_stop = {});
+                    const StopCheck& should_stop = {}, SoftClausePositions* positions = nullptr);
 
 }  // namespace detail
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "maxsat_core/instance.h"
+#include "test_support/scratch_folder.h"
 
 namespace maxsat {
 namespace {
@@ -363,6 +364,28 @@ TEST(ReadInstance, NumbersOnlyTheVariablesThatOccur) {
     for (int lit : instance.literals) EXPECT_TRUE(lit != 0 && std::abs(lit) <= c.num_vars) << c.text;
     for (int var = 1; var <= instance.num_vars; ++var)
       EXPECT_EQ(instance.variable_of_original(instance.original_variable(var)), var);
+  }
+}
+
+// Each kept soft clause knows its place among the file's soft clauses: hard clauses take none, dropped
+// soft clauses (tautologies, zero weights) take theirs, so that the places are the file's.
+TEST(ReadInstance, SoftClausesKeepTheirPlaceInTheFile) {
+  const struct {
+    std::string text;
+    SoftClausePositions positions;
+  } cases[] = {
+      {"h 1 0\n3 1 0\n5 2 -2 0\nh 2 0\n0 1 0\n4 2 2 0\n4 2 2 0\n7 0\n", {1, 4, 5, 6}},
+      {"p wcnf 2 5 9\n9 1 0\n3 1 0\n12 -1 0\n1 1 -1 0\n2 2 0\n", {1, 3}},
+      {"p cnf 2 3\n1 -1 0\n2 0\n-2 -1 0\n", {2, 3}},
+      {"h 1 2 0\n", {}},
+  };
+  const test_support::ScratchFolder folder("reader_positions");
+  for (const auto& c : cases) {
+    SoftClausePositions positions{99};  // whatever was there is replaced
+    parse_instance(c.text, "in.wcnf", &positions);
+    EXPECT_EQ(positions, c.positions) << c.text;
+    read_instance(folder.file("in.wcnf", c.text), {}, &positions);
+    EXPECT_EQ(positions, c.positions) << c.text;
   }
 }
 

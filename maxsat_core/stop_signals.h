@@ -18,6 +18,15 @@ namespace maxsat {
 // waiting when the signal comes returns EINTR, so that the program can look at the flag.
 const std::atomic<bool>& install_stop_signals();
 
+// Asks for a stop from within the program, as SIGTERM would: the flag above is set, and `cause` (a string
+// literal) opens the stop note instead of "stop request". Safe from any thread and from a signal handler.
+void request_stop(const char* cause);
+
+// Asks for a stop, with the cause "time limit reached", once `seconds` of wall-clock time have passed: by
+// SIGALRM, so that a system call waiting then returns EINTR as it does for SIGTERM. Requires
+// install_stop_signals() first; false when the timer cannot be set.
+bool request_stop_after(double seconds);
+
 // The program enters a phase; `name` must live as long as the program (a string literal). Ignored on a
 // thread that keeps quiet (below).
 void enter_phase(const char* name);
@@ -32,7 +41,8 @@ class QuietPhases {
   QuietPhases& operator=(const QuietPhases&) = delete;
 };
 
-// "c stop request while PHASE\n" when a stop request came (PHASE: the phase it found), "" otherwise.
+// "c stop request while PHASE\n" when a stop request came (PHASE: the phase it found; "stop request" the
+// cause given to request_stop, if that came first), "" otherwise.
 std::string stop_request_note();
 
 }  // namespace maxsat

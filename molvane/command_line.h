@@ -1,11 +1,13 @@
-// The command line of molvane: `molvane [--engine=NAME] INSTANCE [RUNFILE]`, or --help, or --version.
+// The command line of molvane: `molvane [OPTION]... INSTANCE [RUNFILE]`, or --help, or --version.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "exact_solver/engines.h"
 #include "exact_solver/thread_limit.h"
+#include "maxsat_core/answer_writer.h"
 
 namespace molvane {
 
@@ -16,6 +18,11 @@ struct CommandLine {
   std::optional<std::string> run_file_path;  // the first stage's output: a hint, never trusted
   // Developer option for benchmarking one engine on its own; users always get the automatic choice.
   EngineResult (*engine)(SearchContext&) = solve_with_best_engine;
+  std::optional<double> time_limit;           // seconds of wall-clock time from the start
+  std::optional<std::string> falsified_path;  // where the answer's falsified soft clauses are listed
+  std::uint64_t models = 1;                   // --top: this many best models, in order of cost
+  bool quiet = false;                         // only the `s`, final `o` and `v` lines
+  maxsat::ModelStyle model_style = maxsat::ModelStyle::per_format;
 };
 
 // Returns nothing (and sets `error`) when the arguments do not fit the usage. Only arguments starting
@@ -25,8 +32,8 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
 inline constexpr const char* kUsage =
     "usage: molvane [OPTION]... INSTANCE [RUNFILE]\nTry 'molvane --help' for more information.";
 
-// What --help prints: every option, the environment, the output and the exit codes (the man page says
-// the same).
-extern const char* const kHelp;
+// What --help prints: every option (from the table the parser reads), the environment, the output and the
+// exit codes (the man page says the same).
+const std::string& help_text();
 
 }  // namespace molvane

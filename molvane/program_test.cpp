@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "maxsat_core/reader.h"
+#include "maxsat_core/standard_output.h"
 #include "molvane/command_line.h"
 #include "test_support/brute_force.h"
 #include "test_support/child_process.h"
@@ -59,13 +61,14 @@ struct SignalPlan {
 
 // Runs molvane. A program that does not end within `limit` is killed and the test fails.
 ProgramRun run_molvane(const std::vector<std::string>& args, std::optional<SignalPlan> plan = std::nullopt,
-                       std::chrono::seconds limit = 60s) {
+                       std::chrono::seconds limit = 60s, const test_support::ChildOptions& options = {}) {
   std::vector<std::string> argv{MOLVANE_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
   std::optional<test_support::TimedSignal> timed_signal;
   if (plan)
     timed_signal = {plan->signal, plan->after, plan->from_start ? "" : plan->after_line, plan->from_start};
-  ProgramRun run{test_support::run_child(argv, {}, static_cast<double>(limit.count()), timed_signal), {}};
+  ProgramRun run{test_support::run_child(argv, options, static_cast<double>(limit.count()), timed_signal),
+                 {}};
   if (run.timed_out) ADD_FAILURE() << "molvane did not end within " << limit.count() << " s";
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
@@ -102,6 +105,7 @@ std::optional<maxsat::Cost> expect_sound_answer(const ProgramRun& run, const max
   if (!costs.empty()) {
     EXPECT_EQ(costs.back(), "o " + maxsat::to_decimal(check.cost));
   }
+  for (std::size_t i = 1; i < costs.size(); ++i) EXPECT_NE(costs[i], costs[i - 1]) << "twice in a row";
   return check.cost;
 }
 
@@ -464,6 +468,309 @@ TEST(MolvaneSignals, StopIsAnsweredPromptlyOnALargeInstance) {
     expect_sound_answer(run, instance);
     EXPECT_TRUE(run.code() == 0 || run.code() == 10 || run.code() == 30) << run.code();
   }
+}
+
+// The run file's model is announced by its `o` line as soon as it is checked, right after the account of
+// the run file and before any search; a stop at that point leaves that cost as the last one shown.
+TEST(MolvaneProgress, TheRunFilesModelIsShownAtOnce) {
+  const std::string text = hard_instance();
+  const maxsat::Instance instance = maxsat::parse_instance(text, "hard");
+  const test_support::Check hint = test_support::check_model(instance, maxsat::Assignment(251, 0));
+  const std::string path = write_file("announced.cnf", text);
+  const std::string run_file = write_file("announced.run", "v " + std::string(250, '0') + "\n");
+  const std::string account =
+      "c run file: model of cost " + maxsat::to_decimal(hint.cost) + " used as the starting bound";
+  const ProgramRun run = run_molvane({path, run_file}, SignalPlan{SIGTERM, 0ms, false, "c run file: "});
+  const auto at = std::find(run.lines.begin(), run.lines.end(), account);
+  ASSERT_NE(at, run.lines.end()) << run.out;
+  ASSERT_NE(at + 1, run.lines.end());
+  EXPECT_EQ(*(at + 1), "o " + maxsat::to_decimal(hint.cost)) << run.out;
+  expect_sound_answer(run, instance);
+}
+
+// Values the options cannot take: each is named on standard error, with exit 1 and no search.
+TEST(MolvaneCommandLine, RejectsBadOptionValues) {
+  const std::string instance = write_file("bad_values.wcnf", kWeightedModern);
+  const struct {
+    std::string option;
+    const char* error;
+  } cases[] = {
+      {"--time-limit=0", "--time-limit needs a number of seconds above 0"},
+      {"--time-limit=-1", "got '-1'"},
+      {"--time-limit=1e3", "got '1e3'"},
+      {"--time-limit=inf", "got 'inf'"},
+      {"--time-limit=1.5s", "got '1.5s'"},
+      {"--time-limit", "needs a value: --time-limit=SECONDS"},
+      {"--top=0", "--top needs a whole number"},
+      {"--top=-2", "got '-2'"},
+      {"--top=99999999999999999999", "got '99999999999999999999'"},
+      {"--model=hex", "unknown model style 'hex'"},
+      {"--falsified=", "--falsified needs a file name"},
+      {"--quiet=yes", "takes no value"},
+      {"--falsified=/no/such/folder/list", "cannot write /no/such/folder/list"},
+      {"--falsified=" + instance, "names the instance or the run file: not overwritten"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const ProgramRun run = run_molvane({c.option, instance});
+    EXPECT_EQ(run.code(), 1);
+    EXPECT_EQ(status_line(run), "s UNKNOWN");
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(test_support::read_file(instance), kWeightedModern);
+}
+
+// --time-limit stops a search that cannot end in time with the best model so far, and leaves one that
+// ends in time alone. (How close to the limit the answer comes is measured in bench/time_limit.)
+TEST(MolvaneTimeLimit, StopsWithTheBestModelOrLetsTheOptimumThrough) {
+  const std::string text = hard_instance();
+  const maxsat::Instance hard = maxsat::parse_instance(text, "hard");
+  const ProgramRun stopped = run_molvane({"--time-limit=0.5", write_file("limited.cnf", text)});
+  EXPECT_EQ(stopped.code(), 10) << stopped.out;
+  EXPECT_EQ(status_line(stopped), "s SATISFIABLE");
+  EXPECT_NE(stopped.out.find("\nc time limit reached while "), std::string::npos) << stopped.out;
+  EXPECT_TRUE(expect_sound_answer(stopped, hard));
+  EXPECT_LT(stopped.seconds, 30.0);  // it stopped at all
+
+  const ProgramRun proven = run_molvane({"--time-limit=60", write_file("in_time.wcnf", kWeightedModern)});
+  EXPECT_EQ(proven.code(), 30);
+  EXPECT_EQ(lines_starting(proven, 'o').back(), "o 5");
+  EXPECT_EQ(proven.out.find("time limit"), std::string::npos) << proven.out;
+}
+
+// --quiet leaves the answer's lines alone: the `o` line, the `s` line and the model.
+TEST(MolvaneQuiet, OnlyTheAnswerLines) {
+  const std::string modern = write_file("quiet.wcnf", kWeightedModern);
+  const std::string hint = write_file("quiet.run", "v 010\n");
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    int code;
+  } cases[] = {
+      {{"--quiet", modern}, {"o 5", "s OPTIMUM FOUND", "v 010"}, 30},
+      {{"--quiet", modern, hint}, {"o 5", "s OPTIMUM FOUND", "v 010"}, 30},
+      {{"--quiet", "--top=2", modern},
+       {"o 5", "s OPTIMUM FOUND", "v 010", "c model 2 of at most 2", "o 7", "v 101"},
+       30},
+      {{"--quiet", write_file("quiet_unsat.wcnf", "h 1 0\nh -1 0\n3 1 0\n")}, {"s UNSATISFIABLE"}, 20},
+      {{"--quiet", write_file("quiet_bad.wcnf", "-3 1 0\n")}, {"s UNKNOWN"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProgramRun run = run_molvane(c.args);
+    EXPECT_EQ(run.lines, c.lines) << run.out;
+    EXPECT_EQ(run.code(), c.code);
+  }
+}
+
+// --model chooses the `v` line's form whatever the input's format; either way it is the optimum.
+TEST(MolvaneModelStyle, LiteralsOrBitsForEitherFormat) {
+  const struct {
+    const char* text;
+    const char* option;
+    const char* line;
+  } cases[] = {
+      {kWeightedModern, "--model=literals", "v -1 2 -3"},
+      {kWeightedModern, "--model=bits", "v 010"},
+      {kWeightedClassic, "--model=bits", "v 010"},
+      {kWeightedClassic, "--model=literals", "v -1 2 -3"},
+      // Indices that occur in no clause are listed too, as false.
+      {"p wcnf 5 2 9\n9 2 0\n1 -2 -5 0\n", "--model=bits", "v 01000"},
+      {"h 2 0\n1 -2 -5 0\n", "--model=literals", "v -1 2 -3 -4 -5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " on " + c.text);
+    const ProgramRun run = run_molvane({c.option, write_file("style.wcnf", c.text)});
+    EXPECT_EQ(run.code(), 30);
+    EXPECT_EQ(lines_starting(run, 'v'), std::vector<std::string>{c.line}) << run.out;
+  }
+}
+
+// A soft clause as the file has it, for checking --falsified apart from the solver's reader.
+struct FileSoftClause {
+  std::uint64_t weight = 0;
+  std::vector<long long> literals;
+};
+
+// The soft clauses of a small instance in either format, in file order, as written: tautologies,
+// repeats and zero weights included.
+std::vector<FileSoftClause> soft_clauses_of(const std::string& text) {
+  std::vector<FileSoftClause> soft;
+  std::istringstream lines(text);
+  std::optional<std::uint64_t> top;
+  bool all_unit_weight = false;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream tokens(line);
+    std::string first;
+    if (!(tokens >> first) || first == "c") continue;
+    if (first == "p") {
+      std::string kind, vars, clauses, top_text;
+      tokens >> kind >> vars >> clauses;
+      all_unit_weight = kind == "cnf";
+      if (tokens >> top_text) top = std::stoull(top_text);
+      continue;
+    }
+    FileSoftClause clause;
+    long long lit = 0;
+    if (all_unit_weight) {
+      clause.weight = 1;
+      if (std::stoll(first) != 0) clause.literals.push_back(std::stoll(first));
+      if (std::stoll(first) == 0) {
+        soft.push_back(clause);
+        continue;
+      }
+    } else if (first == "h") {
+      continue;
+    } else {
+      clause.weight = std::stoull(first);
+      if (top && clause.weight >= *top) continue;
+    }
+    while (tokens >> lit && lit != 0) clause.literals.push_back(lit);
+    soft.push_back(clause);
+  }
+  return soft;
+}
+
+// The lines --falsified must write for a model given by file index: each falsified soft clause of
+// non-zero weight, its literals each once, ordered by variable.
+std::string expected_falsified(const std::vector<FileSoftClause>& soft, const maxsat::Assignment& by_index,
+                               maxsat::Cost& total) {
+  std::string text;
+  total = 0;
+  for (std::size_t k = 0; k < soft.size(); ++k) {
+    std::vector<long long> lits = soft[k].literals;
+    const bool holds = std::any_of(lits.begin(), lits.end(), [&](long long lit) {
+      return (by_index[static_cast<std::size_t>(std::llabs(lit))] != 0) == (lit > 0);
+    });
+    if (holds || soft[k].weight == 0) continue;
+    std::sort(lits.begin(), lits.end(),
+              [](long long a, long long b) { return std::llabs(a) < std::llabs(b); });
+    lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+    std::ostringstream line;
+    line << k + 1 << ' ' << soft[k].weight;
+    for (long long lit : lits) line << ' ' << lit;
+    text += line.str() + " 0\n";
+    total += soft[k].weight;
+  }
+  return text;
+}
+
+// --falsified lists the answer's falsified soft clauses by their place in the file, whatever the reader
+// dropped (tautologies, zero weights), merged (repeated literals) or kept twice; their weights add up to
+// the cost. Fixtures in each format, and random clause lists with repeats and tautologies.
+TEST(MolvaneFalsified, ListsTheFilesSoftClausesTheModelFalsifies) {
+  std::vector<std::string> texts = {
+      // soft: 1 ok, 2 tautology, 3 zero weight, 4 repeated literal, 5 its duplicate, 6 empty, 7 reversed
+      "c hard clauses count no position\nh 1 2 0\n3 -1 0\n5 2 -2 0\nh -1 -2 0\n0 1 0\n4 2 2 -3 0\n"
+      "4 2 2 -3 0\n7 0\n2 3 -1 0\n",
+      "p wcnf 4 8 50\n50 1 2 0\n3 -1 0\n5 2 -2 0\n50 -1 -2 0\n60 -2 0\n4 2 2 -3 0\n0 4 0\n2 3 -1 0\n",
+      "p cnf 3 5\n1 2 0\n-1 0\n2 -2 0\n-2 -2 0\n3 -1 0\n",
+      "9223372036854775807 1 0\n9223372036854775807 -1 0\nh 2 0\n9223372036854775807 -2 0\n",
+  };
+  for (int seed = 0; seed < 8; ++seed)
+    texts.push_back(test_support::random_clauses_text(300 + seed, 6, 14, 4, 5, 20));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string list = scratch_path("falsified.txt");
+    const ProgramRun run = run_molvane({"--falsified=" + list, write_file("falsified.wcnf", text)});
+    const maxsat::Instance instance = maxsat::parse_instance(text, "falsified");
+    const std::optional<maxsat::Cost> cost = expect_sound_answer(run, instance);
+    const std::string written = test_support::read_file(list);
+    if (!cost) {
+      EXPECT_EQ(run.code(), 20);
+      EXPECT_EQ(written, "");
+      continue;
+    }
+    EXPECT_EQ(run.code(), 30);
+    const std::optional<maxsat::Assignment> by_index =
+        test_support::parse_v_line(lines_starting(run, 'v').back(), instance.model_width());
+    ASSERT_TRUE(by_index);
+    maxsat::Cost total = 0;
+    EXPECT_EQ(written, expected_falsified(soft_clauses_of(text), *by_index, total));
+    EXPECT_TRUE(total == *cost) << maxsat::to_decimal(total);
+  }
+}
+
+// The costs of every model of the hard clauses over the instance's variables, cheapest first.
+std::vector<maxsat::Cost> all_model_costs(const maxsat::Instance& instance) {
+  std::vector<maxsat::Cost> costs;
+  const int n = instance.num_vars;
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << n); ++bits) {
+    maxsat::Assignment model(static_cast<std::size_t>(n) + 1, 0);
+    for (int var = 1; var <= n; ++var) model[var] = (bits >> (var - 1)) & 1;
+    const test_support::Check check = test_support::check_model(instance, model);
+    if (check.hard_satisfied) costs.push_back(check.cost);
+  }
+  std::sort(costs.begin(), costs.end());
+  return costs;
+}
+
+// --top=N against brute force on random instances in both formats: the N cheapest costs there are (all
+// of them on instances with fewer models), each printed model distinct, satisfying the hard clauses and
+// costing what its `o` line says, one `s` line for the first, and the first answer's exit code.
+TEST(MolvaneTop, TheCheapestModelsInOrder) {
+  const test_support::RandomInstanceShape shape{
+      .max_vars = 6, .weighted = true, .huge_weights = false, .with_hard = true};
+  for (int seed = 0; seed < 14; ++seed) {
+    maxsat::Instance generated = test_support::random_instance(500 + seed, shape);
+    generated.format = seed % 2 ? maxsat::Format::classic : maxsat::Format::modern;
+    const std::string text = test_support::instance_text(generated);
+    SCOPED_TRACE(text);
+    const maxsat::Instance instance = maxsat::parse_instance(text, "top");
+    const std::vector<maxsat::Cost> costs = all_model_costs(instance);
+    const std::size_t wanted = seed % 3 == 0 ? 100 : 5;  // more than some instances have
+    const ProgramRun run = run_molvane({"--top=" + std::to_string(wanted), write_file("top.wcnf", text)});
+    EXPECT_EQ(lines_starting(run, 's').size(), 1u);
+    if (costs.empty()) {
+      EXPECT_EQ(run.code(), 20);
+      EXPECT_TRUE(lines_starting(run, 'v').empty());
+      continue;
+    }
+    EXPECT_EQ(run.code(), 30);
+    // Each `v` line with the `o` line last before it.
+    std::vector<maxsat::Cost> printed;
+    std::set<std::string> models;  // as bytes
+    std::string last_cost;
+    for (const std::string& line : run.lines) {
+      if (line.starts_with("o ")) last_cost = line;
+      if (!line.starts_with("v")) continue;
+      const std::optional<maxsat::Assignment> by_index =
+          test_support::parse_v_line(line, instance.model_width());
+      ASSERT_TRUE(by_index) << line;
+      const maxsat::Assignment model = maxsat::from_original_numbering(instance, *by_index);
+      const test_support::Check check = test_support::check_model(instance, model);
+      EXPECT_TRUE(check.hard_satisfied) << line;
+      EXPECT_EQ(last_cost, "o " + maxsat::to_decimal(check.cost)) << line;
+      EXPECT_TRUE(models.insert(std::string(model.begin(), model.end())).second) << "printed twice: " << line;
+      printed.push_back(check.cost);
+    }
+    const std::size_t expected = std::min(wanted, costs.size());
+    EXPECT_EQ(printed.size(), expected) << run.out;
+    EXPECT_TRUE(std::equal(printed.begin(), printed.end(), costs.begin(), costs.begin() + expected));
+    EXPECT_EQ(lines_starting(run, 'c').back().starts_with("c no model "), expected < wanted) << run.out;
+  }
+}
+
+// A lost answer is an error: with standard output full, closed or a pipe nobody reads, molvane says so
+// on standard error and exits 74, also when the loss comes at the first progress line of a search that
+// would otherwise run long (the search then stops: no one is left to answer).
+TEST(MolvaneWriteErrors, ALostAnswerIsReported) {
+  const std::string easy = write_file("lost.wcnf", kWeightedModern);
+  const std::string hard = write_file("lost_hard.cnf", hard_instance());
+  for (const test_support::LostOutput& lost : test_support::lost_outputs()) {
+    for (const std::string& path : {easy, hard}) {
+      SCOPED_TRACE(std::string(lost.what) + " " + path);
+      const ProgramRun run = run_molvane({path}, std::nullopt, 60s, lost.options);
+      EXPECT_EQ(run.code(), maxsat::kWriteErrorExit) << run.err;
+      EXPECT_NE(run.err.find("molvane: error: cannot write the answer to standard output: "),
+                std::string::npos)
+          << run.err;
+    }
+  }
+  const ProgramRun full_list = run_molvane({"--falsified=/dev/full", easy});
+  EXPECT_EQ(full_list.code(), maxsat::kWriteErrorExit);
+  EXPECT_EQ(status_line(full_list), "s OPTIMUM FOUND");
+  EXPECT_NE(full_list.err.find("cannot write the answer to /dev/full: "), std::string::npos) << full_list.err;
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "molvane/progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "maxsat_core/answer_writer.h"
+#include "maxsat_core/standard_output.h"
 
 namespace molvane {
 
@@ -23,9 +22,10 @@ std::string bounds_text(maxsat::Cost lower, std::optional<maxsat::Cost> upper, d
 }
 
 void Progress::comment(const std::string& text) {
+  if (quiet_) return;
   std::string lines = "c ";
   for (char c : text) lines += c == '\n' ? std::string("\nc ") : std::string(1, c);
-  maxsat::write_fully(STDOUT_FILENO, lines + "\n");
+  maxsat::print(lines + "\n");
 }
 
 void Progress::improved(maxsat::Cost upper) {
@@ -41,7 +41,9 @@ void Progress::improved(maxsat::Cost upper) {
 void Progress::print_cost_line(Clock::time_point now) {
   last_cost_line_ = now;
   cost_line_due_ = false;
-  maxsat::write_fully(STDOUT_FILENO, maxsat::cost_line(*last_upper_));
+  if (quiet_ || last_cost_shown_ == last_upper_) return;
+  last_cost_shown_ = last_upper_;
+  maxsat::print(maxsat::cost_line(*last_upper_));
 }
 
 void Progress::bounds(maxsat::Cost lower, std::optional<maxsat::Cost> upper, bool force) {

@@ -1,6 +1,7 @@
 // What molvane prints while it searches: `o` lines as the upper bound improves and `c` lines with both
-// bounds, each at a modest rate so that a long search never floods the output. Every line goes out in one
-// write, so that lines never interleave with the final answer.
+// bounds, each at a modest rate so that a long search never floods the output, and never the same `o`
+// value twice in a row. Every line goes out in one write, so that lines never interleave with the final
+// answer. Quiet, it prints nothing: the answer alone goes out.
 #pragma once
 
 #include <chrono>
@@ -14,15 +15,21 @@ namespace molvane {
 
 class Progress {
  public:
+  explicit Progress(bool quiet = false) : quiet_(quiet) {}
+
   void comment(const std::string& text);  // "c TEXT", each line of it
   void improved(maxsat::Cost upper);
   void bounds(maxsat::Cost lower, std::optional<maxsat::Cost> upper, bool force = false);
+  // The last `o` line printed says `cost`: the answer need not say it again.
+  bool last_cost_shown_is(maxsat::Cost cost) const { return last_cost_shown_ == cost; }
 
  private:
   using Clock = std::chrono::steady_clock;
   void print_cost_line(Clock::time_point now);
 
+  const bool quiet_;
   Clock::time_point start_ = Clock::now();
+  std::optional<maxsat::Cost> last_cost_shown_;
   std::optional<Clock::time_point> last_cost_line_;
   std::optional<Clock::time_point> last_bounds_line_;
   std::optional<maxsat::Cost> last_upper_;

@@ -72,7 +72,8 @@ struct Launch {
   if (l.options.own_process_group) setpgid(0, 0);
   set_limit(RLIMIT_AS, l.options.memory_mb);
   if (l.in >= 0 && dup2(l.in, STDIN_FILENO) < 0) _exit(126);
-  if (dup2(l.out, STDOUT_FILENO) < 0 || dup2(l.err, STDERR_FILENO) < 0) _exit(126);
+  if (l.options.stdout_closed ? close(STDOUT_FILENO) != 0 : dup2(l.out, STDOUT_FILENO) < 0) _exit(126);
+  if (dup2(l.err, STDERR_FILENO) < 0) _exit(126);
   if (l.working_directory != nullptr && chdir(l.working_directory) != 0) _exit(120);
   if (l.options.remove_working_directory &&
       (l.working_directory == nullptr || rmdir(l.working_directory) != 0))
@@ -118,7 +119,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
   int gate[2] = {-1, -1}, out[2] = {-1, -1}, err[2];
   if (options.held) make_pipe(gate);
   make_pipe(err);
-  if (options.stdout_file.empty()) {
+  if (options.stdout_closed) {
+    // nothing: the child closes its standard output
+  } else if (options.stdout_unread) {
+    make_pipe(out);
+    close(out[0]);
+    out[0] = -1;
+  } else if (options.stdout_file.empty()) {
     make_pipe(out);
   } else {
     out[1] = open_or_fail(options.stdout_file, O_WRONLY | O_CREAT | O_TRUNC);
@@ -294,6 +301,17 @@ ChildResult ChildProcess::finish(double timeout_seconds) {
     if (!pump(reaped_ ? 50 : 10) && !reaped_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return result_;
+}
+
+std::vector<LostOutput> lost_outputs() {
+  std::vector<LostOutput> lost(3);
+  lost[0].what = "full device";
+  lost[0].options.stdout_file = "/dev/full";
+  lost[1].what = "closed descriptor";
+  lost[1].options.stdout_closed = true;
+  lost[2].what = "pipe without reader";
+  lost[2].options.stdout_unread = true;
+  return lost;
 }
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options,

@@ -19,6 +19,8 @@ struct ChildOptions {
   std::string working_directory;          // empty: ours
   std::string stdin_path;                 // empty: our standard input
   std::string stdout_file;                // empty: captured through a pipe
+  bool stdout_closed = false;             // start with standard output closed
+  bool stdout_unread = false;             // standard output a pipe whose reading end is closed (EPIPE)
   std::vector<std::string> environment;   // "NAME=value", added to ours or put in place of ours
   std::vector<int> ignored_signals;       // start with these ignored (every other disposition default)
   std::vector<int> blocked_signals;       // start with these blocked (the mask otherwise empty)
@@ -104,6 +106,14 @@ struct TimedSignal {
   std::string after_line;
   bool once_caught = false;
 };
+
+// Standard outputs that take no answer, each with the options that give a child one: a full device
+// (/dev/full), a closed descriptor, a pipe whose reader has gone.
+struct LostOutput {
+  const char* what;
+  ChildOptions options;
+};
+std::vector<LostOutput> lost_outputs();
 
 // Starts, (signals,) and finishes in one go.
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options,
