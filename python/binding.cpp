@@ -201,7 +201,7 @@ PYBIND11_MODULE(_molvane, module) {
             const BusyScope busy(self);
             self.solver.add_clause(clause);
           },
-          py::arg("lits"))
+          py::arg("lits"), "Adds a hard clause: an iterable of literals (empty: no model exists).")
       .def(
           "add_soft",
           [](PySolver& self, const py::iterable& lits, const py::handle& weight) {
@@ -210,9 +210,16 @@ PYBIND11_MODULE(_molvane, module) {
             const BusyScope busy(self);
             return self.solver.add_soft(clause, w);
           },
-          py::arg("lits"), py::arg("weight") = 1)
-      .def("solve", &solve, py::arg("assumptions") = py::tuple(), py::arg("time_limit") = py::none())
-      .def("interrupt", [](PySolver& self) { self.stop.store(true); })
+          py::arg("lits"), py::arg("weight") = 1,
+          "Adds a soft clause of any length that costs `weight` (0 to 2^64-1) when falsified; returns its\n"
+          "position among the soft clauses.")
+      .def("solve", &solve, py::arg("assumptions") = py::tuple(), py::arg("time_limit") = py::none(),
+           "Searches for an optimal model in which every assumed literal holds (this solve only), for at\n"
+           "most `time_limit` seconds (wall clock) if given. Returns a Status. Releases the interpreter's\n"
+           "lock; a signal handler that raises (Ctrl-C) stops it, keeping the best model so far.")
+      .def(
+          "interrupt", [](PySolver& self) { self.stop.store(true); },
+          "Stops a solve running on another thread; it returns SATISFIABLE or UNKNOWN.")
       .def("_block_model",
            [](PySolver& self) {
              const BusyScope busy(self);
@@ -224,40 +231,71 @@ PYBIND11_MODULE(_molvane, module) {
              const BusyScope busy(self);
              self.solver.cover_variables(width);
            })
-      .def_property_readonly("status",
-                             [](const PySolver& self) -> py::object {
-                               self.check_idle();
-                               if (!self.solver.status()) return py::none();
-                               return py::cast(*self.solver.status());
-                             })
-      .def_property_readonly("cost",
-                             [](const PySolver& self) {
-                               self.check_idle();
-                               return integer_of(self.solver.cost());
-                             })
-      .def_property_readonly("lower_bound",
-                             [](const PySolver& self) {
-                               self.check_idle();
-                               return integer_of(self.solver.lower_bound());
-                             })
-      .def_property_readonly("model",
-                             [](const PySolver& self) -> py::object {
-                               self.check_idle();
-                               if (!self.solver.has_model()) return py::none();
-                               return py::cast(self.solver.model());
-                             })
-      .def("falsified",
-           [](const PySolver& self) -> py::object {
-             self.check_idle();
-             if (!self.solver.has_model()) return py::none();
-             return py::cast(self.solver.falsified());
-           })
-      .def("core",
-           [](const PySolver& self) -> py::object {
-             self.check_idle();
-             if (self.solver.status() != Status::unsatisfiable) return py::none();
-             return py::cast(self.solver.core());
-           })
-      .def_property_readonly("num_soft", [](const PySolver& self) { return self.solver.soft_clauses(); })
-      .def_property_readonly("num_vars", [](const PySolver& self) { return self.solver.width(); });
+      .def_property_readonly(
+          "status",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (!self.solver.status()) return py::none();
+            return py::cast(*self.solver.status());
+          },
+          "The last solve's Status; None before any.")
+      .def_property_readonly(
+          "cost",
+          [](const PySolver& self) {
+            self.check_idle();
+            return integer_of(self.solver.cost());
+          },
+          "The last model's cost (the weight of the soft clauses it falsifies); None "
+          "without a model.")
+      .def_property_readonly(
+          "lower_bound",
+          [](const PySolver& self) {
+            self.check_idle();
+            return integer_of(self.solver.lower_bound());
+          },
+          "What the last solve proved: no model costs less. None after UNSATISFIABLE, 0 "
+          "before any solve.")
+      .def_property_readonly(
+          "model",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (!self.solver.has_model()) return py::none();
+            return py::cast(self.solver.model());
+          },
+          "The last model as signed literals of the variables 1..num_vars; None without "
+          "one.")
+      .def(
+          "falsified",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (!self.solver.has_model()) return py::none();
+            return py::cast(self.solver.falsified());
+          },
+          "The positions of the soft clauses the last model falsifies; None without a model.")
+      .def(
+          "value",
+          [](const PySolver& self, std::int64_t lit) -> py::object {
+            self.check_idle();
+            const std::optional<std::int64_t> value = self.solver.value(lit);
+            if (!value) return py::none();
+            return py::int_(*value);
+          },
+          py::arg("lit"),
+          "`lit` when the last model makes it true, `-lit` when false; None without a model. Unlike\n"
+          "`model`, costs nothing for a variable of a large index.")
+      .def(
+          "core",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (self.solver.status() != Status::unsatisfiable) return py::none();
+            return py::cast(self.solver.core());
+          },
+          "After UNSATISFIABLE: the assumptions that together with the hard clauses have no model\n"
+          "(empty when the hard clauses alone have none); None otherwise.")
+      .def_property_readonly(
+          "num_soft", [](const PySolver& self) { return self.solver.soft_clauses(); },
+          "The number of soft clauses.")
+      .def_property_readonly(
+          "num_vars", [](const PySolver& self) { return self.solver.width(); },
+          "The largest variable used (or declared by a file or formula).");
 }

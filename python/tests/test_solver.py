@@ -90,6 +90,7 @@ def check_answer(s, problem, status, assumptions=()):
     assert s.cost == problem.cost(true_lits) == models[0][0] == s.lower_bound
     assert s.falsified() == [i for i, (c, w) in enumerate(problem.soft) if not satisfied(c, true_lits)]
     assert s.core() is None
+    assert all(s.value(lit) == lit and s.value(-lit) == lit for lit in model)
 
 
 @pytest.mark.parametrize(
@@ -305,3 +306,16 @@ def test_values_before_any_solve():
     assert s.status is None and s.model is None and s.cost is None and s.core() is None
     assert s.lower_bound == 0
     assert s.solve() == Status.OPTIMUM and s.cost == 0 and s.model == []
+
+
+def test_largest_variable_index_costs_nothing_through_value():
+    s = molvane.Solver()
+    top = 2**31 - 1
+    s.add_clause([top, 5])
+    s.add_soft([-top], 4)
+    s.add_soft([-5], 1)
+    assert s.value(top) is None
+    assert s.solve() == Status.OPTIMUM and s.cost == 1
+    assert s.value(top) == -top and s.value(-top) == -top and s.value(5) == 5
+    assert s.value(77) == -77  # in no clause: false
+    assert s.num_vars == top
