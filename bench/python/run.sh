@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Python module's cost over the molvane program's on bundled industrial instances (overhead.py): the
-# program and the module built in release mode into $BENCH_BUILD_DIR (default build-bench/), the module
-# installed into a virtual environment there. Branch and bound runs on one thread (MOLVANE_THREADS=1)
-# unless the variable is set. The instances are those of $BENCH_INSTANCES (default ../shared/bench/instances).
+# The Python module's cost over the molvane program's on bundled industrial instances (overhead.py), and
+# how fast its solves stop at a time limit or a Ctrl-C (stop_latency.py). The program and the module are
+# built in release mode into $BENCH_BUILD_DIR (default build-bench/), the module installed into a virtual
+# environment there. Branch and bound runs on one thread (MOLVANE_THREADS=1) unless the variable is set.
+# The instances are those of $BENCH_INSTANCES (default ../shared/bench/instances).
 #
 # Usage: bench/python/run.sh [SECONDS [INSTANCE...]]
 set -euo pipefail
@@ -24,4 +25,5 @@ if [[ $# -eq 0 ]]; then
 fi
 echo "# load before: $(uptime)"
 "$venv/bin/python" "$REPO/bench/python/overhead.py" "$BUILD/bin/molvane" "$seconds" "$@"
+"$venv/bin/python" "$REPO/bench/python/stop_latency.py" 3
 echo "# load after: $(uptime)"
