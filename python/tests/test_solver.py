@@ -4,6 +4,7 @@ input gives. Every model the solver gives is checked here, apart from it."""
 
 import gzip
 import itertools
+import lzma
 import os
 import random
 import signal
@@ -175,7 +176,8 @@ def test_from_wcnf_takes_any_object_with_the_attributes():
     ],
 )
 def test_from_file_reads_every_format(tmp_path, name, text, status, cost, width):
-    for path, data in ((tmp_path / name, text.encode()), (tmp_path / (name + ".gz"), gzip.compress(text.encode()))):
+    packed = {"": text.encode(), ".gz": gzip.compress(text.encode()), ".xz": lzma.compress(text.encode())}
+    for path, data in ((tmp_path / (name + suffix), data) for suffix, data in packed.items()):
         path.write_bytes(data)
         s = molvane.Solver.from_file(path)
         assert s.solve() == status
@@ -229,6 +231,9 @@ def test_time_limit_stops_with_the_best_model_so_far():
     check_stopped(s, problem, status)
     assert elapsed < 10, f"a 0.5 s limit took {elapsed:.1f} s"
     assert s.solve(time_limit=0) in (Status.SATISFIABLE, Status.UNKNOWN)
+    # An enumeration whose solve is stopped yields nothing it cannot vouch for.
+    assert list(s.enumerate(limit=3, time_limit=0.2)) == []
+    assert s.status in (Status.SATISFIABLE, Status.UNKNOWN)
 
 
 def test_interrupt_from_another_thread_while_the_lock_is_released():
