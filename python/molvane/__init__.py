@@ -82,8 +82,8 @@ class Solver(_CompiledSolver):
         reads (``p wcnf`` with or without top, ``p cnf``, the 2022 format; plain, gzip or xz).
 
         Raises ParseError (a ValueError) naming the file, the line and what is wrong, also when the file
-        cannot be read. Soft clauses are numbered in the order the file gives
-        them, leaving out the ones the reader drops (zero weight, tautologies).
+        cannot be read. Soft clauses are numbered in the order the file gives them, leaving out the ones
+        the reader drops (zero weight, tautologies).
         """
         solver = cls()
         solver._load_file(str(path))
