@@ -24,26 +24,32 @@ namespace {
 
 constexpr std::chrono::milliseconds kSignalCheckInterval{5};
 
+// An int, or any integer type that says so (__index__: numpy's integers among them); a bool or a float is
+// a TypeError.
+py::object as_int(const py::handle& item, const char* what) {
+  if (PyBool_Check(item.ptr()) || !PyIndex_Check(item.ptr()))
+    throw py::type_error(std::string(what) + " must be an int, not " +
+                         std::string(py::str(item.get_type().attr("__name__"))));
+  return py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
+}
+
 // The literals of a Python iterable of ints; anything else is a TypeError (a bad literal a ValueError, from
 // the solver's std::invalid_argument).
 std::vector<std::int64_t> literals_of(const py::iterable& lits) {
   std::vector<std::int64_t> result;
   for (const py::handle item : lits) {
-    if (!PyLong_Check(item.ptr()) || PyBool_Check(item.ptr()))
-      throw py::type_error("a literal must be an int, not " +
-                           std::string(py::str(item.get_type().attr("__name__"))));
+    const py::object lit = as_int(item, "a literal");
     int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
+    const long long value = PyLong_AsLongLongAndOverflow(lit.ptr(), &overflow);
     if (overflow != 0)
-      throw py::value_error("literal " + std::string(py::str(item)) + " beyond the largest variable 2^31-1");
+      throw py::value_error("literal " + std::string(py::str(lit)) + " beyond the largest variable 2^31-1");
     result.push_back(value);
   }
   return result;
 }
 
-std::uint64_t weight_of(const py::handle& weight) {
-  if (!PyLong_Check(weight.ptr()) || PyBool_Check(weight.ptr()))
-    throw py::type_error("a weight must be an int");
+std::uint64_t weight_of(const py::handle& item) {
+  const py::object weight = as_int(item, "a weight");
   const unsigned long long value = PyLong_AsUnsignedLongLong(weight.ptr());
   if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
     PyErr_Clear();

@@ -306,6 +306,24 @@ def test_bad_input_is_refused_and_changes_nothing(call, error):
     assert s.num_soft == 2
 
 
+class Index:
+    """An integer type of its own (as numpy's are): usable wherever an int is."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+def test_integer_types_with_index_are_ints():
+    s = molvane.Solver()
+    s.add_clause(map(Index, [1, 2]))
+    s.add_soft([Index(-1)], Index(3))
+    s.add_soft((-2,), 4)
+    assert s.solve(assumptions=[Index(-2)]) == Status.OPTIMUM and s.cost == 3
+
+
 def test_values_before_any_solve():
     s = molvane.Solver()
     assert s.status is None and s.model is None and s.cost is None and s.core() is None
