@@ -92,7 +92,10 @@ class BusyScope {
 
 std::optional<std::chrono::steady_clock::time_point> deadline_of(const py::object& time_limit) {
   if (time_limit.is_none()) return std::nullopt;
-  const double seconds = time_limit.cast<double>();
+  if (PyBool_Check(time_limit.ptr()) || !PyNumber_Check(time_limit.ptr()))
+    throw py::type_error("time_limit must be a number of seconds or None");
+  const double seconds = PyFloat_AsDouble(time_limit.ptr());
+  if (seconds == -1.0 && PyErr_Occurred()) throw py::error_already_set();
   if (std::isnan(seconds) || seconds < 0)
     throw py::value_error("time_limit must be a number of seconds >= 0");
   const auto now = std::chrono::steady_clock::now();

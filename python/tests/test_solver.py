@@ -293,6 +293,7 @@ def test_ctrl_c_stops_the_solve_and_keeps_the_model():
         (lambda s: s.solve(assumptions=[0]), ValueError),
         (lambda s: s.solve(time_limit=-1), ValueError),
         (lambda s: s.solve(time_limit=float("nan")), ValueError),
+        (lambda s: s.solve(time_limit="1"), TypeError),
     ],
 )
 def test_bad_input_is_refused_and_changes_nothing(call, error):
