@@ -24,26 +24,32 @@ namespace {
 
 constexpr std::chrono::milliseconds kSignalCheckInterval{5};
 
+// An int, or any integer type that says so (__index__: numpy's integers among them); a bool or a float is
+// a TypeError.
+py::object as_int(const py::handle& item, const char* what) {
+  if (PyBool_Check(item.ptr()) || !PyIndex_Check(item.ptr()))
+    throw py::type_error(std::string(what) + " must be an int, not " +
+                         std::string(py::str(item.get_type().attr("__name__"))));
+  return py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
+}
+
 // The literals of a Python iterable of ints; anything else is a TypeError (a bad literal a ValueError, from
 // the solver's std::invalid_argument).
 std::vector<std::int64_t> literals_of(const py::iterable& lits) {
   std::vector<std::int64_t> result;
   for (const py::handle item : lits) {
-    if (!PyLong_Check(item.ptr()) || PyBool_Check(item.ptr()))
-      throw py::type_error("a literal must be an int, not " +
-                           std::string(py::str(item.get_type().attr("__name__"))));
+    const py::object lit = as_int(item, "a literal");
     int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
+    const long long value = PyLong_AsLongLongAndOverflow(lit.ptr(), &overflow);
     if (overflow != 0)
-      throw py::value_error("literal " + std::string(py::str(item)) + " beyond the largest variable 2^31-1");
+      throw py::value_error("literal " + std::string(py::str(lit)) + " beyond the largest variable 2^31-1");
     result.push_back(value);
   }
   return result;
 }
 
-std::uint64_t weight_of(const py::handle& weight) {
-  if (!PyLong_Check(weight.ptr()) || PyBool_Check(weight.ptr()))
-    throw py::type_error("a weight must be an int");
+std::uint64_t weight_of(const py::handle& item) {
+  const py::object weight = as_int(item, "a weight");
   const unsigned long long value = PyLong_AsUnsignedLongLong(weight.ptr());
   if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
     PyErr_Clear();
@@ -86,7 +92,10 @@ class BusyScope {
 
 std::optional<std::chrono::steady_clock::time_point> deadline_of(const py::object& time_limit) {
   if (time_limit.is_none()) return std::nullopt;
-  const double seconds = time_limit.cast<double>();
+  if (PyBool_Check(time_limit.ptr()) || !PyNumber_Check(time_limit.ptr()))
+    throw py::type_error("time_limit must be a number of seconds or None");
+  const double seconds = PyFloat_AsDouble(time_limit.ptr());
+  if (seconds == -1.0 && PyErr_Occurred()) throw py::error_already_set();
   if (std::isnan(seconds) || seconds < 0)
     throw py::value_error("time_limit must be a number of seconds >= 0");
   const auto now = std::chrono::steady_clock::now();
@@ -201,7 +210,7 @@ PYBIND11_MODULE(_molvane, module) {
             const BusyScope busy(self);
             self.solver.add_clause(clause);
           },
-          py::arg("lits"))
+          py::arg("lits"), "Adds a hard clause: an iterable of literals (empty: no model exists).")
       .def(
           "add_soft",
           [](PySolver& self, const py::iterable& lits, const py::handle& weight) {
@@ -210,9 +219,16 @@ PYBIND11_MODULE(_molvane, module) {
             const BusyScope busy(self);
             return self.solver.add_soft(clause, w);
           },
-          py::arg("lits"), py::arg("weight") = 1)
-      .def("solve", &solve, py::arg("assumptions") = py::tuple(), py::arg("time_limit") = py::none())
-      .def("interrupt", [](PySolver& self) { self.stop.store(true); })
+          py::arg("lits"), py::arg("weight") = 1,
+          "Adds a soft clause of any length that costs `weight` (0 to 2^64-1) when falsified; returns its\n"
+          "position among the soft clauses.")
+      .def("solve", &solve, py::arg("assumptions") = py::tuple(), py::arg("time_limit") = py::none(),
+           "Searches for an optimal model in which every assumed literal holds (this solve only), for at\n"
+           "most `time_limit` seconds (wall clock) if given. Returns a Status. Releases the interpreter's\n"
+           "lock; a signal handler that raises (Ctrl-C) stops it, keeping the best model so far.")
+      .def(
+          "interrupt", [](PySolver& self) { self.stop.store(true); },
+          "Stops a solve running on another thread; it returns SATISFIABLE or UNKNOWN.")
       .def("_block_model",
            [](PySolver& self) {
              const BusyScope busy(self);
@@ -224,40 +240,71 @@ PYBIND11_MODULE(_molvane, module) {
              const BusyScope busy(self);
              self.solver.cover_variables(width);
            })
-      .def_property_readonly("status",
-                             [](const PySolver& self) -> py::object {
-                               self.check_idle();
-                               if (!self.solver.status()) return py::none();
-                               return py::cast(*self.solver.status());
-                             })
-      .def_property_readonly("cost",
-                             [](const PySolver& self) {
-                               self.check_idle();
-                               return integer_of(self.solver.cost());
-                             })
-      .def_property_readonly("lower_bound",
-                             [](const PySolver& self) {
-                               self.check_idle();
-                               return integer_of(self.solver.lower_bound());
-                             })
-      .def_property_readonly("model",
-                             [](const PySolver& self) -> py::object {
-                               self.check_idle();
-                               if (!self.solver.has_model()) return py::none();
-                               return py::cast(self.solver.model());
-                             })
-      .def("falsified",
-           [](const PySolver& self) -> py::object {
-             self.check_idle();
-             if (!self.solver.has_model()) return py::none();
-             return py::cast(self.solver.falsified());
-           })
-      .def("core",
-           [](const PySolver& self) -> py::object {
-             self.check_idle();
-             if (self.solver.status() != Status::unsatisfiable) return py::none();
-             return py::cast(self.solver.core());
-           })
-      .def_property_readonly("num_soft", [](const PySolver& self) { return self.solver.soft_clauses(); })
-      .def_property_readonly("num_vars", [](const PySolver& self) { return self.solver.width(); });
+      .def_property_readonly(
+          "status",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (!self.solver.status()) return py::none();
+            return py::cast(*self.solver.status());
+          },
+          "The last solve's Status; None before any.")
+      .def_property_readonly(
+          "cost",
+          [](const PySolver& self) {
+            self.check_idle();
+            return integer_of(self.solver.cost());
+          },
+          "The last model's cost (the weight of the soft clauses it falsifies); None "
+          "without a model.")
+      .def_property_readonly(
+          "lower_bound",
+          [](const PySolver& self) {
+            self.check_idle();
+            return integer_of(self.solver.lower_bound());
+          },
+          "What the last solve proved: no model costs less. None after UNSATISFIABLE, 0 "
+          "before any solve.")
+      .def_property_readonly(
+          "model",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (!self.solver.has_model()) return py::none();
+            return py::cast(self.solver.model());
+          },
+          "The last model as signed literals of the variables 1..num_vars; None without "
+          "one.")
+      .def(
+          "falsified",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (!self.solver.has_model()) return py::none();
+            return py::cast(self.solver.falsified());
+          },
+          "The positions of the soft clauses the last model falsifies; None without a model.")
+      .def(
+          "value",
+          [](const PySolver& self, std::int64_t lit) -> py::object {
+            self.check_idle();
+            const std::optional<std::int64_t> value = self.solver.value(lit);
+            if (!value) return py::none();
+            return py::int_(*value);
+          },
+          py::arg("lit"),
+          "`lit` when the last model makes it true, `-lit` when false; None without a model. Unlike\n"
+          "`model`, costs nothing for a variable of a large index.")
+      .def(
+          "core",
+          [](const PySolver& self) -> py::object {
+            self.check_idle();
+            if (self.solver.status() != Status::unsatisfiable) return py::none();
+            return py::cast(self.solver.core());
+          },
+          "After UNSATISFIABLE: the assumptions that together with the hard clauses have no model\n"
+          "(empty when the hard clauses alone have none); None otherwise.")
+      .def_property_readonly(
+          "num_soft", [](const PySolver& self) { return self.solver.soft_clauses(); },
+          "The number of soft clauses.")
+      .def_property_readonly(
+          "num_vars", [](const PySolver& self) { return self.solver.width(); },
+          "The largest variable used (or declared by a file or formula).");
 }

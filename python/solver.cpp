@@ -168,6 +168,12 @@ bool Solver::literal_true(std::int64_t lit) const {
   return var_true == (lit > 0);
 }
 
+std::optional<std::int64_t> Solver::value(std::int64_t lit) const {
+  check_literals(std::span<const std::int64_t>(&lit, 1));
+  if (!has_model()) return std::nullopt;
+  return literal_true(lit) ? lit : -lit;
+}
+
 std::vector<std::int64_t> Solver::model() const {
   std::vector<std::int64_t> model;
   model.reserve(static_cast<std::size_t>(width_));

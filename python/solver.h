@@ -48,6 +48,8 @@ class Solver {
   const std::string& lower_bound() const { return lower_bound_; }
   // Signed literals of the variables 1..width, as the last model has them. Requires: has_model().
   std::vector<std::int64_t> model() const;
+  // `lit` or its negation, whichever the last model makes true; nothing without a model.
+  std::optional<std::int64_t> value(std::int64_t lit) const;
   // Positions of the soft clauses the last model falsifies. Requires: has_model().
   std::vector<std::size_t> falsified() const;
   // After unsatisfiable: the assumptions (as given) that together with the hard clauses have no model.

@@ -46,6 +46,8 @@ class Solver(_CompiledSolver):
       largest one used (those in no clause as false); None without a model.
     - ``lower_bound``: what the last solve proved: no model costs less (the cost itself at OPTIMUM; None
       after UNSATISFIABLE; 0 before any solve).
+    - ``value(lit)``: ``lit`` when the last model makes it true, ``-lit`` when false (None without a
+      model); for variables of large indices, where ``model`` would be a long list.
     - ``falsified()``: the positions of the soft clauses the last model falsifies (None without a model).
     - ``core()``: after UNSATISFIABLE, the assumptions that together with the hard clauses have no model
       (empty when the hard clauses alone have none); None after any other result.
@@ -80,8 +82,8 @@ class Solver(_CompiledSolver):
         reads (``p wcnf`` with or without top, ``p cnf``, the 2022 format; plain, gzip or xz).
 
         Raises ParseError (a ValueError) naming the file, the line and what is wrong, also when the file
-        cannot be read. Soft clauses are numbered in the order the file gives
-        them, leaving out the ones the reader drops (zero weight, tautologies).
+        cannot be read. Soft clauses are numbered in the order the file gives them, leaving out the ones
+        the reader drops (zero weight, tautologies).
         """
         solver = cls()
         solver._load_file(str(path))

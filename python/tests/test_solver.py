@@ -4,6 +4,7 @@ input gives. Every model the solver gives is checked here, apart from it."""
 
 import gzip
 import itertools
+import lzma
 import os
 import random
 import signal
@@ -90,6 +91,7 @@ def check_answer(s, problem, status, assumptions=()):
     assert s.cost == problem.cost(true_lits) == models[0][0] == s.lower_bound
     assert s.falsified() == [i for i, (c, w) in enumerate(problem.soft) if not satisfied(c, true_lits)]
     assert s.core() is None
+    assert all(s.value(lit) == lit and s.value(-lit) == lit for lit in model)
 
 
 @pytest.mark.parametrize(
@@ -174,7 +176,8 @@ def test_from_wcnf_takes_any_object_with_the_attributes():
     ],
 )
 def test_from_file_reads_every_format(tmp_path, name, text, status, cost, width):
-    for path, data in ((tmp_path / name, text.encode()), (tmp_path / (name + ".gz"), gzip.compress(text.encode()))):
+    packed = {"": text.encode(), ".gz": gzip.compress(text.encode()), ".xz": lzma.compress(text.encode())}
+    for path, data in ((tmp_path / (name + suffix), data) for suffix, data in packed.items()):
         path.write_bytes(data)
         s = molvane.Solver.from_file(path)
         assert s.solve() == status
@@ -228,6 +231,9 @@ def test_time_limit_stops_with_the_best_model_so_far():
     check_stopped(s, problem, status)
     assert elapsed < 10, f"a 0.5 s limit took {elapsed:.1f} s"
     assert s.solve(time_limit=0) in (Status.SATISFIABLE, Status.UNKNOWN)
+    # An enumeration whose solve is stopped yields nothing it cannot vouch for.
+    assert list(s.enumerate(limit=3, time_limit=0.2)) == []
+    assert s.status in (Status.SATISFIABLE, Status.UNKNOWN)
 
 
 def test_interrupt_from_another_thread_while_the_lock_is_released():
@@ -287,6 +293,7 @@ def test_ctrl_c_stops_the_solve_and_keeps_the_model():
         (lambda s: s.solve(assumptions=[0]), ValueError),
         (lambda s: s.solve(time_limit=-1), ValueError),
         (lambda s: s.solve(time_limit=float("nan")), ValueError),
+        (lambda s: s.solve(time_limit="1"), TypeError),
     ],
 )
 def test_bad_input_is_refused_and_changes_nothing(call, error):
@@ -300,8 +307,39 @@ def test_bad_input_is_refused_and_changes_nothing(call, error):
     assert s.num_soft == 2
 
 
+class Index:
+    """An integer type of its own (as numpy's are): usable wherever an int is."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+def test_integer_types_with_index_are_ints():
+    s = molvane.Solver()
+    s.add_clause(map(Index, [1, 2]))
+    s.add_soft([Index(-1)], Index(3))
+    s.add_soft((-2,), 4)
+    assert s.solve(assumptions=[Index(-2)]) == Status.OPTIMUM and s.cost == 3
+
+
 def test_values_before_any_solve():
     s = molvane.Solver()
     assert s.status is None and s.model is None and s.cost is None and s.core() is None
     assert s.lower_bound == 0
     assert s.solve() == Status.OPTIMUM and s.cost == 0 and s.model == []
+
+
+def test_largest_variable_index_costs_nothing_through_value():
+    s = molvane.Solver()
+    top = 2**31 - 1
+    s.add_clause([top, 5])
+    s.add_soft([-top], 4)
+    s.add_soft([-5], 1)
+    assert s.value(top) is None
+    assert s.solve() == Status.OPTIMUM and s.cost == 1
+    assert s.value(top) == -top and s.value(-top) == -top and s.value(5) == 5
+    assert s.value(77) == -77  # in no clause: false
+    assert s.num_vars == top
