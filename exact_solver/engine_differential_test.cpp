@@ -58,7 +58,7 @@ const EngineCase kEngines[] = {
     // machine; turns after every conflict, so that its models and its refutation are taken up in every state.
     {"core_guided_linear_search_beside",
      [](SearchContext& context) {
-       context.threads = 2;
+       context.options.threads = 2;
        return solve_core_guided(context, CoreGuidedOptions{.first_conflict_budget = 1});
      }},
     {"branch_and_bound", solve_branch_and_bound},

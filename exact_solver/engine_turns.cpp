@@ -132,9 +132,10 @@ Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
       core_guided_context_(whole.instance, whole.incumbent, core_guided_stop_),
       parked_context_(whole.instance, whole.incumbent, parked_stop_),
       alarm_(whole.stop_requested, core_guided_stop_, parked_stop_) {
-  for (SearchContext* engine : {&core_guided_context_, &parked_context_})
+  for (SearchContext* engine : {&core_guided_context_, &parked_context_}) {
     engine->on_bounds = [this](Cost lower, Cost) { whole_.raise_lower_bound(lower); };
-  parked_context_.threads = whole.threads;
+    engine->options = whole.options;
+  }
   parked_context_.turns = &gate_;
   if (whole.hard_clauses) {
     whole.hard_clauses->stop_on(core_guided_stop_);
@@ -146,7 +147,7 @@ EngineResult Turns::run() {
   // Built before any turn starts: only a stop request leaves it unfinished.
   // Without the linear search beside it: branch and bound has the other cores, and every turn would start
   // the helper anew.
-  CoreGuidedOptions options = core_guided_options_from_environment();
+  CoreGuidedOptions options = whole_.options.core_guided;
   options.linear_search_beside = false;
   core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, options);
   whole_.hand_over(core_guided_);

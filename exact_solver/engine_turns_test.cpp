@@ -92,7 +92,7 @@ TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
     const std::atomic<bool> never_stop{false};
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
-    context.threads = 2;
+    context.options.threads = 2;
     ASSERT_EQ(solve_by_turns(context, turn_schedule(c.favour_parked)), EngineResult::optimum_proved)
         << context.failure;
     EXPECT_EQ(maxsat::to_decimal(incumbent.cost()), c.optimum);
@@ -124,7 +124,7 @@ TEST(EngineTurns, CoreGuidedTurnsRunNoLinearSearchBeside) {
     const std::atomic<bool> never_stop{false};
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, never_stop);
-    context.threads = 2;
+    context.options.threads = 2;
     ASSERT_EQ(solve_by_turns(context, TurnSchedule{.favour_parked = false,
                                                    .favoured_first = std::chrono::milliseconds(2),
                                                    .other_first = std::chrono::milliseconds(1)}),
@@ -143,7 +143,7 @@ TEST(EngineTurns, StopsAtARequestWithTheBestModel) {
     Incumbent incumbent(instance);
     incumbent.on_improvement = [&stop](Cost) { stop.store(true); };
     SearchContext context(instance, incumbent, stop);
-    context.threads = 2;
+    context.options.threads = 2;
     const EngineResult result = solve_by_turns(context, TurnSchedule{.favour_parked = favour_parked,
                                                                      .favoured_first = std::chrono::hours(1),
                                                                      .other_first = std::chrono::hours(1)});

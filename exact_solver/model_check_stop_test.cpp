@@ -92,12 +92,12 @@ const EngineCase kEngines[] = {
      }},
     {"branch_and_bound",
      [](SearchContext& context) {
-       context.threads = 1;
+       context.options.threads = 1;
        return solve_branch_and_bound(context);
      }},
     {"branch_and_bound_in_cubes",
      [](SearchContext& context) {
-       context.threads = 2;
+       context.options.threads = 2;
        return solve_branch_and_bound(context);
      }},
     {"turns",

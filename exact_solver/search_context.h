@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "exact_solver/engine_options.h"
 #include "exact_solver/incumbent.h"
 #include "exact_solver/turn_gate.h"
 #include "maxsat_core/instance.h"
@@ -35,9 +36,9 @@ struct SearchContext {
   const std::atomic<bool>& stop_requested;  // set by SIGINT / SIGTERM: return as soon as possible
   Cost lower_bound = 0;                     // proven: no model costs less
   std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
-  // Branch and bound's worker threads; 0: one per core, at most four. Other than 1, core-guided search may
-  // run a linear search beside it.
-  unsigned threads = 0;
+  // What the user set for the engines (threads, techniques switched off); a context made for a part of the
+  // search copies its parent's.
+  EngineOptions options;
   std::string failure;     // set with gave_up when an internal check failed: what went wrong, for a `c` line
   std::string statistics;  // what the engine's techniques did, for a `c` line after the answer's bounds
   // The SAT solver holding the hard clauses, left by the check that runs before any engine (the

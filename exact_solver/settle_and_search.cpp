@@ -33,7 +33,7 @@ EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine&
   const Incumbent& rest_incumbent = state->incumbent;
   SearchContext& rest = state->context;
   whole.statistics = parts.statistics();
-  rest.threads = whole.threads;
+  rest.options = whole.options;
   state->incumbent.on_improvement = [&whole, &parts, &rest_incumbent](Cost) {
     whole.incumbent.offer(parts.whole_from(rest_incumbent.model()));
   };

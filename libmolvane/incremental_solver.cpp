@@ -11,8 +11,8 @@
 #include "exact_solver/engines.h"
 #include "exact_solver/incumbent.h"
 #include "exact_solver/sat_oracle.h"
+#include "exact_solver/engine_options.h"
 #include "exact_solver/search_context.h"
-#include "exact_solver/thread_limit.h"
 #include "libmolvane/terminate_watch.h"
 
 namespace molvane::library {
@@ -38,9 +38,11 @@ bool includes(const std::vector<int>& sorted, const std::vector<int>& sorted_par
 
 }  // namespace
 
+// The environment is read once per solver, as the program reads it once per run. A library prints nothing:
+// values that are not valid are ignored, as the program ignores them after its warning.
 IncrementalSolver::IncrementalSolver() {
-  std::string ignored_warning;
-  threads_ = thread_limit_from(std::getenv(kThreadsVariable), ignored_warning);
+  std::vector<std::string> ignored_warnings;
+  options_ = engine_options_from(std::getenv, ignored_warnings);
 }
 
 IncrementalSolver::~IncrementalSolver() = default;
@@ -134,7 +136,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
 
   SearchContext context{instance, incumbent, stop_};
   context.lendable = &instance;
-  context.threads = threads_;
+  context.options = options_;
   if (const std::optional<Cost> bound = kept_lower_bound(assumptions)) {
     context.raise_lower_bound(*bound);
     reuse_.lower_bound = true;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "exact_solver/engine_options.h"
 #include "libmolvane/variable_map.h"
 #include "maxsat_core/instance.h"
 
@@ -110,7 +111,7 @@ class IncrementalSolver {
   bool misused_ = false;  // a call was ignored: the problem is not the one the caller meant
   std::function<bool()> terminate_;
   std::atomic<bool> stop_{false};
-  unsigned threads_ = 0;  // branch and bound's threads (MOLVANE_THREADS); 0: one per core, at most four
+  EngineOptions options_;  // what the environment set when the solver was made (MOLVANE_THREADS, ...)
 
   std::unique_ptr<SatOracle> hard_oracle_;  // every hard clause so far
   std::size_t clauses_in_oracle_ = 0;

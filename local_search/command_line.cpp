@@ -3,42 +3,43 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
+
+#include "maxsat_core/stop_signals.h"
 
 namespace truvik {
 
-const char* const kHelp =
-    "Usage: TRUVIK2014 [OPTION]... INSTANCE SEED SECONDS\n"
-    "Search for a cheap model of a weighted partial MaxSAT instance by stochastic local search, the first\n"
-    "stage of truvik_to_molvane. It cannot prove a model optimal; the second stage, molvane, does.\n"
-    "\n"
-    "INSTANCE is read plain, gzip or xz compressed, in the classic format (p wcnf / p cnf header) or the\n"
-    "2022 format (h for hard clauses). SEED (0 to 2^64-1) fixes the random choices: the same seed gives\n"
-    "the same answer. SECONDS (a decimal number) bounds the run, counted from the start; the search\n"
-    "stops earlier once it stops improving (unless --until-budget is given).\n"
-    "\n"
-    "Options:\n"
-    "  --help          print this help and exit\n"
-    "  --version       print the version and exit\n"
-    "  --until-budget  search until SECONDS are spent, even when the search stops improving\n"
-    "  --              end of options: the arguments after it are never options\n"
-    "\n"
-    "Output (standard output):\n"
-    "  o COST       the cost of each better model of the hard clauses, as it is found\n"
-    "  c best ...   the best cost and when it was found, at most four times a second\n"
-    "  c stop: ...  why the search stopped, flips per second, peak memory\n"
-    "  v ...        the best model: a 0/1 string for 2022-format input, literals for classic input\n"
-    "  s STATUS     SATISFIABLE with a model, UNKNOWN without one\n"
-    "\n"
-    "SIGINT or SIGTERM ends the search at once: the best model so far is printed.\n"
-    "\n"
-    "Exit status:\n"
-    "  10  a model of the hard clauses was found\n"
-    "   0  no model was found\n"
-    "   1  bad command line or unreadable instance\n"
-    "  74  the answer could not be written to standard output (a full disk, a closed pipe or\n"
-    "      descriptor); standard error says so\n";
-
 namespace {
+
+// What the options set; the arguments go to Options once they are all read.
+struct Flags {
+  std::optional<InfoRequest> request;
+  bool until_budget = false;
+};
+
+struct OptionSpec {
+  maxsat::OptionDoc doc;
+  void (*set)(Flags& flags);  // null for "--", which the parser reads itself
+};
+
+constexpr OptionSpec kOptions[] = {
+    {{.name = "--until-budget",
+      .doc = "search until SECONDS are spent, even when the search stops improving"},
+     [](Flags& flags) { flags.until_budget = true; }},
+    {{.name = "--help", .doc = "print this help and exit"},
+     [](Flags& flags) { flags.request = InfoRequest::help; }},
+    {{.name = "--version", .doc = "print the version and exit"},
+     [](Flags& flags) {
+       if (!flags.request) flags.request = InfoRequest::version;
+     }},
+    {{.name = "--", .doc = "end of options: the arguments after it are never options"}, nullptr},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+  for (const OptionSpec& option : kOptions)
+    if (option.doc.name == name && option.set != nullptr) return &option;
+  return nullptr;
+}
 
 template <typename Number>
 bool parse_whole(const std::string& text, Number& out) {
@@ -68,29 +69,67 @@ std::variant<Options, InfoRequest, std::string> parse_arguments(const std::vecto
 
 }  // namespace
 
+const std::string& help_text() {
+  static const std::string text =
+      "Usage: TRUVIK2014 [OPTION]... INSTANCE SEED SECONDS\n"
+      "Search for a cheap model of a weighted partial MaxSAT instance by stochastic local search, the first\n"
+      "stage of truvik_to_molvane. It cannot prove a model optimal; the second stage, molvane, does.\n"
+      "\n"
+      "INSTANCE is read plain, gzip or xz compressed, in the classic format (p wcnf / p cnf header) or the\n"
+      "2022 format (h for hard clauses). SEED (0 to 2^64-1) fixes the random choices: the same seed gives\n"
+      "the same answer. SECONDS (a decimal number) bounds the run, counted from the start; the search\n"
+      "stops earlier once it stops improving (unless --until-budget is given).\n"
+      "\n"
+      "Options:\n" +
+      maxsat::help_entries(option_docs()) +
+      "\n"
+      "Environment:\n" +
+      maxsat::help_entries(environment_docs()) +
+      "\n"
+      "Output (standard output):\n"
+      "  o COST       the cost of each better model of the hard clauses, as it is found\n"
+      "  c best ...   the best cost and when it was found, at most four times a second\n"
+      "  c stop: ...  why the search stopped, flips per second, peak memory\n"
+      "  v ...        the best model: a 0/1 string for 2022-format input, literals for classic input\n"
+      "  s STATUS     SATISFIABLE with a model, UNKNOWN without one\n"
+      "\n"
+      "SIGINT or SIGTERM ends the search at once: the best model so far is printed.\n"
+      "\n"
+      "Exit status:\n"
+      "  10  a model of the hard clauses was found\n"
+      "   0  no model was found\n"
+      "   1  bad command line or unreadable instance\n"
+      "  74  the answer could not be written to standard output (a full disk, a closed pipe or\n"
+      "      descriptor); standard error says so\n";
+  return text;
+}
+
+std::vector<maxsat::OptionDoc> option_docs() {
+  std::vector<maxsat::OptionDoc> docs;
+  for (const OptionSpec& option : kOptions) docs.push_back(option.doc);
+  return docs;
+}
+
+std::vector<maxsat::OptionDoc> environment_docs() { return {maxsat::kPhaseTraceVariable}; }
+
 std::variant<Options, InfoRequest, std::string> parse_command_line(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  std::optional<InfoRequest> request;
+  Flags flags;
   bool options_ended = false;
-  bool until_budget = false;
   for (const std::string& arg : args) {
     if (options_ended || !arg.starts_with("--")) {
       positional.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
-    } else if (arg == "--help") {
-      request = InfoRequest::help;
-    } else if (arg == "--version") {
-      if (!request) request = InfoRequest::version;
-    } else if (arg == "--until-budget") {
-      until_budget = true;
+    } else if (const OptionSpec* option = find_option(arg)) {
+      option->set(flags);
     } else {
       return "unknown option '" + arg + "' (an instance whose name starts with '--' is written ./" + arg +
              ")";
     }
   }
-  if (request) return *request;
-  return parse_arguments(positional, until_budget);
+  if (flags.request) return *flags.request;
+  return parse_arguments(positional, flags.until_budget);
 }
 
 }  // namespace truvik

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -180,6 +181,8 @@ int solve(const truvik::Options& options, Clock::time_point start, const std::at
 int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   maxsat::guard_standard_streams();
+  // The one variable of the environment this program reads (the help's Environment section).
+  maxsat::trace_phases(maxsat::phase_trace_from(std::getenv));
   const std::atomic<bool>& stop_requested = maxsat::install_stop_signals();
   const auto parsed = truvik::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (const auto* request = std::get_if<truvik::InfoRequest>(&parsed)) {
-    print(*request == truvik::InfoRequest::help ? truvik::kHelp
+    print(*request == truvik::InfoRequest::help ? truvik::help_text()
                                                 : "TRUVIK2014 (truvik_to_molvane) " TRUVIK_VERSION "\n");
     return maxsat::exit_status_after_output(kProgram, 0);
   }

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 namespace maxsat {
 
@@ -36,7 +35,7 @@ bool inherited_as_ignored(int signal_number) {
 }
 
 const std::chrono::steady_clock::time_point program_start = std::chrono::steady_clock::now();
-const bool trace_phases = std::getenv("MAXSAT_PHASE_TRACE") != nullptr;
+std::atomic<bool> phase_trace{false};
 
 }  // namespace
 
@@ -82,13 +81,15 @@ bool request_stop_after(double seconds) {
   return setitimer(ITIMER_REAL, &timer, nullptr) == 0;
 }
 
+void trace_phases(bool on) { phase_trace.store(on, std::memory_order_relaxed); }
+
 QuietPhases::QuietPhases() { ++quiet_phases; }
 QuietPhases::~QuietPhases() { --quiet_phases; }
 
 void enter_phase(const char* name) {
   if (quiet_phases > 0) return;
   current_phase.store(name, std::memory_order_relaxed);
-  if (!trace_phases) return;
+  if (!phase_trace.load(std::memory_order_relaxed)) return;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - program_start).count();
   std::fprintf(stderr, "c phase %s at %.3f s\n", name, seconds);

@@ -3,15 +3,35 @@
 // solver's terminator), so the answer is still written by the program itself before it exits.
 //
 // The program also names the phase it is in as it goes: the handler notes the phase the first request
-// found, and the program says so in a comment line when it stops. With MAXSAT_PHASE_TRACE set in the
-// environment, each phase's start goes to standard error too ("c phase NAME at SECONDS s"), which the
-// stop benchmark (bench/scale) uses to place its signals.
+// found, and the program says so in a comment line when it stops. With the trace on (MAXSAT_PHASE_TRACE,
+// which the programs read with the rest of their environment), each phase's start goes to standard error
+// too ("c phase NAME at SECONDS s"), which the stop benchmark (bench/scale) uses to place its signals.
 #pragma once
 
 #include <atomic>
 #include <string>
 
+#include "maxsat_core/option_table.h"
+
 namespace maxsat {
+
+inline constexpr OptionDoc kPhaseTraceVariable{
+    .name = "MAXSAT_PHASE_TRACE",
+    .argument = "VALUE",
+    .doc =
+        "when set, print the start of each phase of the run on standard error (c phase NAME at SECONDS "
+        "s), for measuring how fast a stop request is answered in each",
+    .range = "anything, even empty",
+    .default_value = "unset",
+};
+
+// Whether the trace is on: the variable is set, whatever its value.
+inline bool phase_trace_from(const Environment& environment) {
+  return environment(std::string(kPhaseTraceVariable.name).c_str()) != nullptr;
+}
+
+// Turns the trace of phases on or off (off at the start).
+void trace_phases(bool on);
 
 // Installs the handlers for SIGINT and SIGTERM; returns the flag they set. A signal this process was
 // started with ignored (nohup, a shell's background job) stays ignored. Without SA_RESTART: a system call

@@ -1,10 +1,10 @@
 #include "molvane/command_line.h"
 
 #include <charconv>
-#include <cmath>
-#include <span>
 #include <string_view>
 #include <vector>
+
+#include "maxsat_core/stop_signals.h"
 
 namespace molvane {
 
@@ -14,10 +14,8 @@ namespace {
 using Setter = std::optional<std::string> (*)(std::string_view value, CommandLine& line);
 
 struct OptionSpec {
-  std::string_view name;      // "--name"
-  std::string_view argument;  // the value's placeholder in --help ("--name=VALUE"); empty: takes none
-  std::string_view doc;       // what --help says; '\n' breaks it into lines
-  Setter set;
+  maxsat::OptionDoc doc;  // "--name", as --help and the manual page describe it
+  Setter set;             // null for "--", which the parser reads itself
 };
 
 constexpr double kLongestTimeLimit = 1e9;  // seconds; more is taken as this (over 30 years)
@@ -88,63 +86,63 @@ std::optional<std::string> ask_for_version(std::string_view, CommandLine& line) 
   return std::nullopt;
 }
 
-constexpr OptionSpec kOptions[] = {
-    {"--time-limit", "SECONDS",
-     "stop after SECONDS (a decimal number above 0) of wall-clock time from\n"
-     "the start, and print the best model so far (s SATISFIABLE, exit 10)\n"
-     "unless the optimum is proven by then",
-     set_time_limit},
-    {"--top", "N",
-     "print up to N best models in order of cost, the optimum first, each\n"
-     "with its o and v lines and a c line before each after the first",
-     set_top},
-    {"--falsified", "FILE",
-     "write the soft clauses the answer's model falsifies to FILE, a line\n"
-     "each: its position among the file's soft clauses (from 1), its\n"
-     "weight, its literals and 0 (empty without a model)",
-     set_falsified},
-    {"--model", "STYLE",
-     "the v line as literals (the default for classic input) or bits, a\n"
-     "0/1 string (the default for 2022-format input)",
-     set_model_style},
-    {"--quiet", "", "print only the s line, the final o line and the v line (and\n--top's c lines)",
-     set_quiet},
-    {"--engine", "NAME",
-     "search with this engine: auto (the default: chosen from the\n"
-     "instance), core-guided, branch-and-bound or clique (independent-set\n"
-     "problems only)",
-     set_engine},
-    {"--help", "", "print this help and exit", ask_for_help},
-    {"--version", "", "print the version and exit", ask_for_version},
+constexpr maxsat::OptionChoice kModelStyles[] = {
+    {"literals", "a list of literals (v 1 -2 3 ...)"},
+    {"bits", "a 0/1 string, character i for variable i"},
 };
 
-constexpr std::size_t kDocColumn = 24;  // where the options' descriptions start in --help
+constexpr maxsat::OptionChoice kEngines[] = {
+    {"auto", "the engine, or engines taking turns, that suit the instance"},
+    {"core-guided", "core-guided search on a SAT solver"},
+    {"branch-and-bound", "branch and bound with lower bounds from inconsistent subsets"},
+    {"clique", "a heaviest clique: independent-set problems only"},
+};
 
-std::string option_lines() {
-  std::string text;
-  const auto put = [&](std::string_view left, std::string_view doc) {
-    std::string line = "  " + std::string(left);
-    line.resize(std::max(kDocColumn, line.size() + 2), ' ');
-    for (std::size_t start = 0; start <= doc.size();) {
-      const std::size_t end = std::min(doc.find('\n', start), doc.size());
-      text += line + std::string(doc.substr(start, end - start)) + "\n";
-      line.assign(kDocColumn, ' ');
-      start = end + 1;
-    }
-  };
-  for (const OptionSpec& option : kOptions) {
-    const std::string left = option.argument.empty()
-                                 ? std::string(option.name)
-                                 : std::string(option.name) + "=" + std::string(option.argument);
-    put(left, option.doc);
-  }
-  put("--", "end of options: the arguments after it are never options");
-  return text;
-}
+constexpr OptionSpec kOptions[] = {
+    {{.name = "--time-limit",
+      .argument = "SECONDS",
+      .doc = "stop after SECONDS of wall-clock time from the start and print the best model so far "
+             "(s SATISFIABLE, exit 10), unless the optimum is proven by then",
+      .range = "a decimal number above 0",
+      .default_value = "none"},
+     set_time_limit},
+    {{.name = "--top",
+      .argument = "N",
+      .doc = "print up to N best models in order of cost, the optimum first; each further one comes as a c "
+             "line, its o line and its v line",
+      .range = "1 to 2^64-1",
+      .default_value = "1"},
+     set_top},
+    {{.name = "--falsified",
+      .argument = "FILE",
+      .doc = "write the soft clauses the answer's model falsifies to FILE, a line each: its position among "
+             "the file's soft clauses (from 1), its weight, its literals and 0 (empty without a model)",
+      .range = "a file other than the instance and the run file",
+      .default_value = "none"},
+     set_falsified},
+    {{.name = "--model",
+      .argument = "STYLE",
+      .doc = "how the v line shows the model",
+      .choices = kModelStyles,
+      .default_value = "literals for classic input, bits for 2022-format input"},
+     set_model_style},
+    {{.name = "--quiet",
+      .doc = "print only the s line, the final o line and the v line (and --top's c lines)"},
+     set_quiet},
+    {{.name = "--engine",
+      .argument = "NAME",
+      .doc = "search with this engine, for comparing them",
+      .choices = kEngines,
+      .default_value = "auto"},
+     set_engine},
+    {{.name = "--help", .doc = "print this help and exit"}, ask_for_help},
+    {{.name = "--version", .doc = "print the version and exit"}, ask_for_version},
+    {{.name = "--", .doc = "end of options: the arguments after it are never options"}, nullptr},
+};
 
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& option : kOptions)
-    if (option.name == name) return &option;
+    if (option.doc.name == name && option.set != nullptr) return &option;
   return nullptr;
 }
 
@@ -157,11 +155,11 @@ std::optional<std::string> apply_option(std::string_view arg, CommandLine& line)
     return "unknown option '" + std::string(arg) +
            "' (an instance whose name starts with '--' is written ./" + std::string(arg) + ")";
   const bool has_value = equals != std::string_view::npos;
-  if (option->argument.empty() && has_value)
+  const std::string_view argument = option->doc.argument;
+  if (argument.empty() && has_value)
     return "option '" + std::string(name) + "' takes no value, got '" + std::string(arg) + "'";
-  if (!option->argument.empty() && !has_value)
-    return "option '" + std::string(name) + "' needs a value: " + std::string(name) + "=" +
-           std::string(option->argument);
+  if (!argument.empty() && !has_value)
+    return "option '" + std::string(name) + "' needs a value: " + maxsat::option_synopsis(option->doc);
   return option->set(has_value ? arg.substr(equals + 1) : std::string_view(), line);
 }
 
@@ -178,11 +176,10 @@ const std::string& help_text() {
       "is checked and becomes the starting upper bound; a missing or garbled run file is ignored.\n"
       "\n"
       "Options:\n" +
-      option_lines() +
+      maxsat::help_entries(option_docs()) +
       "\n"
-      "Environment:\n"
-      "  MOLVANE_THREADS=N  threads of branch and bound, 1 to 256 (default: one per core, at most four);\n"
-      "                     1 also keeps core-guided search on one thread\n"
+      "Environment (a value that is not valid is named in a c line and ignored):\n" +
+      maxsat::help_entries(environment_docs()) +
       "\n"
       "Output (standard output):\n"
       "  c ...     comments: what was read, progress, the bounds as they close\n"
@@ -205,6 +202,25 @@ const std::string& help_text() {
       "  74  the answer could not be written (to standard output or the --falsified file: a full disk, a\n"
       "      closed pipe or descriptor); standard error says what failed\n";
   return text;
+}
+
+std::vector<maxsat::OptionDoc> option_docs() {
+  std::vector<maxsat::OptionDoc> docs;
+  for (const OptionSpec& option : kOptions) docs.push_back(option.doc);
+  return docs;
+}
+
+std::vector<maxsat::OptionDoc> environment_docs() {
+  std::vector<maxsat::OptionDoc> docs = engine_environment_docs();
+  docs.push_back(maxsat::kPhaseTraceVariable);
+  return docs;
+}
+
+EnvironmentSettings read_environment(const maxsat::Environment& environment) {
+  EnvironmentSettings settings;
+  settings.engines = engine_options_from(environment, settings.warnings);
+  settings.phase_trace = maxsat::phase_trace_from(environment);
+  return settings;
 }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error) {

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "exact_solver/engine_options.h"
 #include "exact_solver/engines.h"
-#include "exact_solver/thread_limit.h"
 #include "maxsat_core/answer_writer.h"
+#include "maxsat_core/option_table.h"
 
 namespace molvane {
 
@@ -35,5 +37,18 @@ inline constexpr const char* kUsage =
 // What --help prints: every option (from the table the parser reads), the environment, the output and the
 // exit codes (the man page says the same).
 const std::string& help_text();
+
+// The options and environment variables as --help lists them.
+std::vector<maxsat::OptionDoc> option_docs();
+std::vector<maxsat::OptionDoc> environment_docs();
+
+// What the environment sets: the engines' options, whether the phases are traced, and a line for each value
+// that was ignored as not valid.
+struct EnvironmentSettings {
+  EngineOptions engines;
+  bool phase_trace = false;
+  std::vector<std::string> warnings;
+};
+EnvironmentSettings read_environment(const maxsat::Environment& environment);
 
 }  // namespace molvane

@@ -113,9 +113,9 @@ bool write_falsified_file(const FalsifiedFile& file, const Instance& instance,
 
 // The models after the first, for --top: a `c` line before each, then its `o` and `v` lines.
 void print_next_models(const CommandLine& line, const Instance& instance, const Assignment& first,
-                       unsigned threads, const std::atomic<bool>& stop_requested) {
+                       const EngineOptions& options, const std::atomic<bool>& stop_requested) {
   // Left to the end of the program, like what the first search built.
-  auto* next_models = new NextModels(instance, first, line.engine, threads, stop_requested);
+  auto* next_models = new NextModels(instance, first, line.engine, options, stop_requested);
   for (std::uint64_t k = 2; k <= line.models; ++k) {
     maxsat::enter_phase("searching the next model");
     Assignment model;
@@ -131,7 +131,8 @@ void print_next_models(const CommandLine& line, const Instance& instance, const 
   }
 }
 
-int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
+int solve(const CommandLine& line, const EnvironmentSettings& environment,
+          const std::atomic<bool>& stop_requested) {
   Progress progress(line.quiet);
   std::optional<FalsifiedFile> falsified;
   if (line.falsified_path) {
@@ -168,9 +169,8 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
   incumbent.on_improvement = [&](Cost cost) { progress.improved(cost); };
   SearchContext context{instance, incumbent, stop_requested};
   context.lendable = &instance;
-  std::string threads_warning;
-  context.threads = thread_limit_from(std::getenv(kThreadsVariable), threads_warning);
-  if (!threads_warning.empty()) progress.comment(threads_warning);
+  context.options = environment.engines;
+  for (const std::string& warning : environment.warnings) progress.comment(warning);
   context.on_bounds = [&](Cost lower, Cost) {
     progress.bounds(lower, incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt);
   };
@@ -198,7 +198,7 @@ int solve(const CommandLine& line, const std::atomic<bool>& stop_requested) {
       [&](int fd) { return maxsat::write_final_answer(fd, instance, status, model, cost, form); });
   const bool listed = !falsified || write_falsified_file(*falsified, instance, soft_positions, model);
   if (line.models > 1 && status == maxsat::Status::optimum)
-    print_next_models(line, instance, *model, context.threads, stop_requested);
+    print_next_models(line, instance, *model, context.options, stop_requested);
   // Everything is written (unbuffered): end without freeing what the engine built, which on millions of
   // clauses took seconds between the answer and the end of the process, and without waiting for work a
   // stop request left running (a reserve on a solver no other thread uses: stoppable_reserve.h).
@@ -218,6 +218,9 @@ bool start_the_clock(double limit, std::chrono::steady_clock::time_point start) 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   maxsat::guard_standard_streams();
+  // The environment is read here alone; the engines get what it sets as options.
+  const molvane::EnvironmentSettings environment = molvane::read_environment(std::getenv);
+  maxsat::trace_phases(environment.phase_trace);
   const std::atomic<bool>& stop_requested = maxsat::install_stop_signals();
   std::string error;
   const std::optional<molvane::CommandLine> line = molvane::parse_command_line(argc, argv, error);
@@ -231,5 +234,5 @@ int main(int argc, char** argv) {
   if (line->time_limit && !molvane::start_the_clock(*line->time_limit, start))
     return molvane::fail_on_input(std::string("cannot set the time limit: ") + std::strerror(errno), nullptr,
                                   line->quiet);
-  return molvane::solve(*line, stop_requested);
+  return molvane::solve(*line, environment, stop_requested);
 }

@@ -40,9 +40,9 @@ std::vector<int> clause_excluding(const Assignment& model, int num_vars) {
 
 }  // namespace
 
-NextModels::NextModels(const Instance& instance, const Assignment& first, Engine engine, unsigned threads,
-                       const std::atomic<bool>& stop_requested)
-    : instance_(instance), engine_(std::move(engine)), threads_(threads), stop_requested_(stop_requested) {
+NextModels::NextModels(const Instance& instance, const Assignment& first, Engine engine,
+                       const EngineOptions& options, const std::atomic<bool>& stop_requested)
+    : instance_(instance), engine_(std::move(engine)), options_(options), stop_requested_(stop_requested) {
   excluded_.push_back(clause_excluding(first, instance.num_vars));
 }
 
@@ -66,7 +66,7 @@ bool NextModels::next(Assignment& model, Cost& cost, std::string& why_not) {
 
 bool NextModels::search(Round& round, std::string& why_not) {
   SearchContext& context = round.context;
-  context.threads = threads_;
+  context.options = options_;
   context.lendable = &round.instance;
   EngineResult result = EngineResult::gave_up;
   try {

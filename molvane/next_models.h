@@ -17,8 +17,8 @@ namespace molvane {
 
 class NextModels {
  public:
-  // `first` is the instance's proven optimum; the engine and threads are those of its search.
-  NextModels(const Instance& instance, const Assignment& first, Engine engine, unsigned threads,
+  // `first` is the instance's proven optimum; the engine and its options are those of its search.
+  NextModels(const Instance& instance, const Assignment& first, Engine engine, const EngineOptions& options,
              const std::atomic<bool>& stop_requested);
   ~NextModels();
   NextModels(const NextModels&) = delete;
@@ -35,7 +35,7 @@ class NextModels {
 
   const Instance& instance_;
   Engine engine_;
-  unsigned threads_;
+  EngineOptions options_;
   const std::atomic<bool>& stop_requested_;
   std::vector<std::vector<int>> excluded_;  // a clause per model found so far
   // The searches of rounds a stop request ended, kept to the end of the program: work a stop leaves

@@ -137,7 +137,7 @@ TEST(BranchAndBoundBesideLocalSearch, TakesUpTheHelpersModelsAndCountsThem) {
       if (!best) continue;
       Incumbent incumbent(instance);
       SearchContext context(instance, incumbent, never_stop);
-      context.threads = threads;
+      context.options.threads = threads;
       TurnGate gate;  // closed
       context.turns = &gate;
       ModelExchange exchange;

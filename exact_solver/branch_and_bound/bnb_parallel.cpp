@@ -77,6 +77,7 @@ bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
     }
   };
   SearchContext context(shared.context.instance, local, shared.context.stop_requested);
+  context.options = shared.context.options;
   context.turns = shared.context.turns;
   context.outside_models = shared.context.outside_models;
   Search search(context, shared.options);

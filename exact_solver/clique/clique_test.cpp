@@ -147,7 +147,7 @@ TEST(CliqueEngineTest, AutomaticChoiceTakesItForItsShapeOnly) {
   for (const maxsat::Instance* instance : {&shaped, static_cast<const maxsat::Instance*>(&other)}) {
     Incumbent incumbent(*instance);
     SearchContext context(*instance, incumbent, never_stop);
-    context.threads = 1;
+    context.options.threads = 1;
     EXPECT_EQ(solve_with_best_engine(context), EngineResult::optimum_proved) << context.failure;
     EXPECT_EQ(context.statistics.find("clique:") != std::string::npos, instance == &shaped)
         << context.statistics;

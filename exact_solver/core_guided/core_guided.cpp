@@ -2,9 +2,7 @@
 // lower bound and is relaxed, a model lowers the upper bound and moves the search to the next level.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <string_view>
 
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "exact_solver/engines.h"
@@ -13,23 +11,7 @@
 namespace molvane {
 
 EngineResult solve_core_guided(SearchContext& context) {
-  return solve_core_guided(context, core_guided_options_from_environment());
-}
-
-CoreGuidedOptions core_guided_options_from_environment() {
-  CoreGuidedOptions options;
-  const char* off = std::getenv("MOLVANE_CORE_GUIDED_OFF");
-  if (off == nullptr) return options;
-  std::string_view rest(off);
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view name = rest.substr(0, comma);
-    if (name == "minimisation") options.minimize_cores = false;
-    if (name == "symmetries") options.break_symmetries = false;
-    if (name == "linear_beside") options.linear_search_beside = false;
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-  }
-  return options;
+  return solve_core_guided(context, context.options.core_guided);
 }
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {

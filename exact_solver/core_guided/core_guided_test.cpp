@@ -372,7 +372,7 @@ TEST(LinearSearchBeside, ItsRefutationClosesTheSearch) {
     std::atomic<bool> stop{false};
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, stop);
-    context.threads = 2;
+    context.options.threads = 2;
     context.hard_clauses = hopeless;
     const Watchdog watchdog(stop, 60);
     CoreGuidedSearch search(
@@ -397,7 +397,7 @@ TEST(LinearSearchBeside, AStopEndsBothSearches) {
     Incumbent incumbent(instance);
     incumbent.on_improvement = [&stop](maxsat::Cost) { stop = true; };
     SearchContext context(instance, incumbent, stop);
-    context.threads = 2;
+    context.options.threads = 2;
     CoreGuidedSearch search(context, {.first_conflict_budget = budget, .break_symmetries = false});
     const EngineResult result = search.run();
     ASSERT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved)

@@ -14,7 +14,7 @@ namespace {
 // would cost more memory, and its loading longer to stop, than a second search is likely to pay back.
 constexpr std::size_t kMaxLiteralsBeside = std::size_t{1} << 22;
 
-// SearchContext::threads: 1 keeps the search on one core, 0 lets it use one per core.
+// EngineOptions::threads: 1 keeps the search on one core, 0 lets it use one per core.
 bool second_thread_allowed(unsigned threads) {
   return threads == 0 ? std::thread::hardware_concurrency() != 1 : threads > 1;
 }
@@ -22,7 +22,7 @@ bool second_thread_allowed(unsigned threads) {
 }  // namespace
 
 bool CoreGuidedSearch::linear_search_beside_applies() const {
-  if (!options_.linear_search_beside || !unit_weight_ || !second_thread_allowed(context_.threads) ||
+  if (!options_.linear_search_beside || !unit_weight_ || !second_thread_allowed(context_.options.threads) ||
       instance_.literals.size() > kMaxLiteralsBeside)
     return false;
   if (!context_.incumbent.has_model()) return true;
