@@ -15,6 +15,8 @@ struct EngineOptions {
   // run a linear search beside it.
   unsigned threads = 0;
   CoreGuidedOptions core_guided;
+
+  bool operator==(const EngineOptions&) const = default;
 };
 
 inline constexpr const char* kThreadsVariable = "MOLVANE_THREADS";

@@ -84,6 +84,8 @@ class IncrementalSolver {
   // it gave satisfies. False (nothing added) without a model or in the middle of a hard clause.
   bool block_last_model();
   const Reuse& last_reuse() const { return reuse_; }
+  // What the environment set when the solver was made (MOLVANE_THREADS, MOLVANE_CORE_GUIDED_OFF).
+  const EngineOptions& options() const { return options_; }
   // A call that could not be carried out: every later solve returns `unsupported`.
   void mark_misused() { misused_ = true; }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
@@ -426,6 +427,27 @@ TEST(Terminate, StopsTheCheckOfALargeProblemsModel) {
   EXPECT_EQ(ipamir_solve(solver.handle), 0);
   EXPECT_EQ(ipamir_val_obj(solver.handle), UINT64_MAX);
   EXPECT_EQ(at_once.calls, 1);
+}
+
+// A solver reads the environment once, when it is made: what it set then holds for every solve, whatever
+// the environment says later; a value that is not valid is ignored without a word, the rest still read.
+TEST(IncrementalEnvironment, ReadWhenTheSolverIsMade) {
+  setenv(molvane::kThreadsVariable, "2", 1);
+  setenv(molvane::kCoreGuidedOffVariable, "symmetries,no-such-technique", 1);
+  molvane::library::IncrementalSolver made_with_both;
+  unsetenv(molvane::kThreadsVariable);
+  unsetenv(molvane::kCoreGuidedOffVariable);
+  molvane::library::IncrementalSolver made_without;
+  EXPECT_EQ(made_with_both.options().threads, 2u);
+  EXPECT_FALSE(made_with_both.options().core_guided.break_symmetries);
+  EXPECT_TRUE(made_with_both.options().core_guided.minimize_cores);
+  EXPECT_TRUE(made_without.options() == molvane::EngineOptions{});
+  for (int lit : {1, 2, 0}) made_with_both.add_hard(lit);
+  made_with_both.add_soft_literal(1, 3);
+  made_with_both.add_soft_literal(2, 5);
+  ASSERT_EQ(made_with_both.solve(), molvane::library::SolveCode::optimum);
+  EXPECT_EQ(made_with_both.objective(), std::optional<Cost>(3));
+  EXPECT_EQ(made_with_both.options().threads, 2u);
 }
 
 // A solve after clauses that the last optimal model satisfies has its answer at once: that model, whose

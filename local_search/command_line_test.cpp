@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/manual_page.h"
+
 namespace truvik {
 namespace {
 
@@ -74,6 +76,17 @@ TEST(CommandLine, InformationRequestsAndTheEndOfOptions) {
   const auto unknown = parse_command_line({"--seed=1", "x", "1", "10"});
   ASSERT_TRUE(std::holds_alternative<std::string>(unknown));
   EXPECT_NE(std::get<std::string>(unknown).find("unknown option '--seed=1'"), std::string::npos);
+}
+
+// The manual page describes every option and environment variable of the table --help is printed from,
+// and nothing the table does not have.
+TEST(CommandLine, ManualPageSaysWhatTheTableSays) {
+  const auto options = test_support::manual_items(TRUVIK2014_MANUAL_PAGE, "OPTIONS");
+  const auto environment = test_support::manual_items(TRUVIK2014_MANUAL_PAGE, "ENVIRONMENT");
+  ASSERT_FALSE(options.empty());
+  ASSERT_FALSE(environment.empty());
+  EXPECT_EQ(test_support::disagreements(option_docs(), options, true), std::vector<std::string>{});
+  EXPECT_EQ(test_support::disagreements(environment_docs(), environment, false), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -290,6 +290,23 @@ TEST(ProgramInformation, HelpAndVersionExitZero) {
   EXPECT_TRUE(version.err.empty()) << version.err;
 }
 
+// MAXSAT_PHASE_TRACE, set to anything (even empty), puts the start of each phase on standard error;
+// unset, nothing is traced.
+TEST(ProgramInformation, PhaseTraceGoesToStandardError) {
+  const test_support::ScratchFolder folder(kScratchPrefix);
+  const std::string instance_path = folder.file("traced.wcnf", "h -1 -2 0\n3 1 0\n4 2 0\n");
+  for (const char* value : {static_cast<const char*>(nullptr), "", "1"}) {
+    SCOPED_TRACE(value ? value : "unset");
+    test_support::ChildOptions options;
+    if (value) options.environment = {std::string("MAXSAT_PHASE_TRACE=") + value};
+    const auto run = test_support::run_child({kProgram, instance_path, "1", "10"}, options, 60);
+    EXPECT_EQ(run.code(), 10);
+    EXPECT_EQ(run.err.find("c phase reading the instance at ") != std::string::npos, value != nullptr)
+        << run.err;
+    EXPECT_EQ(run.out.find("c phase"), std::string::npos) << run.out;
+  }
+}
+
 // A lost answer is an error: with standard output full, closed or a pipe nobody reads, the program says so
 // on standard error and exits 74 instead of 10; a long budget does not keep it searching for no one.
 TEST(ProgramWriteErrors, ALostAnswerIsReported) {

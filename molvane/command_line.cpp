@@ -104,7 +104,7 @@ constexpr OptionSpec kOptions[] = {
       .doc = "stop after SECONDS of wall-clock time from the start and print the best model so far "
              "(s SATISFIABLE, exit 10), unless the optimum is proven by then",
       .range = "a decimal number above 0",
-      .default_value = "none"},
+      .default_value = "no limit"},
      set_time_limit},
     {{.name = "--top",
       .argument = "N",

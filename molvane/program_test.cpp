@@ -291,6 +291,53 @@ TEST(MolvaneThreads, EnvironmentCapsTheThreads) {
   }
 }
 
+// MOLVANE_CORE_GUIDED_OFF reaches the engine: with minimisation off, no literal is dropped from a core (the
+// statistics line says so), where the search with it drops some. An unknown name is named in a `c` line,
+// and the names known still apply; the answer is the optimum whatever is off.
+TEST(MolvaneEnvironment, CoreGuidedTechniquesOff) {
+  const std::string path = std::string(MOLVANE_TEST_FIXTURES) + "/layered-priorities-42.wcnf";
+  const struct {
+    const char* value;  // null: unset
+    bool minimised;
+    bool warned;
+  } cases[] = {
+      {nullptr, true, false},         {"", true, false},
+      {"minimisation", false, false}, {"symmetries,minimisation", false, false},
+      {"bogus", true, true},          {" minimisation,bogus", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    test_support::ChildOptions options;
+    options.environment = {std::string(kThreadsVariable) + "=1"};  // one search, the same on every run
+    if (c.value) options.environment.push_back(std::string(kCoreGuidedOffVariable) + "=" + c.value);
+    const ProgramRun run = run_molvane({"--engine=core-guided", path}, std::nullopt, 60s, options);
+    EXPECT_EQ(run.code(), 30);
+    EXPECT_EQ(lines_starting(run, 'o').back(), "o 13511869171");
+    ASSERT_NE(run.out.find("c core-guided: cores "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" minimized 0 ") == std::string::npos, c.minimised) << run.out;
+    EXPECT_EQ(run.out.find("c MOLVANE_CORE_GUIDED_OFF names 'bogus'") != std::string::npos, c.warned)
+        << run.out;
+  }
+}
+
+// MAXSAT_PHASE_TRACE, set to anything (even empty), puts the start of each phase on standard error;
+// unset, nothing is traced. Standard output is the same either way.
+TEST(MolvaneEnvironment, PhaseTraceGoesToStandardError) {
+  const std::string path = write_file("traced.wcnf", kWeightedModern);
+  for (const char* value : {static_cast<const char*>(nullptr), "", "1"}) {
+    SCOPED_TRACE(value ? value : "unset");
+    test_support::ChildOptions options;
+    if (value) options.environment = {std::string("MAXSAT_PHASE_TRACE=") + value};
+    const ProgramRun run = run_molvane({path}, std::nullopt, 60s, options);
+    EXPECT_EQ(run.code(), 30);
+    EXPECT_EQ(run.err.find("c phase reading the instance at ") != std::string::npos, value != nullptr)
+        << run.err;
+    EXPECT_EQ(run.err.find("c phase writing the answer at ") != std::string::npos, value != nullptr)
+        << run.err;
+    EXPECT_EQ(run.out.find("c phase"), std::string::npos) << run.out;
+  }
+}
+
 // Random instances through the whole program, in both formats, against the brute-force optimum.
 TEST(MolvaneDifferential, RandomInstancesInBothFormats) {
   const test_support::RandomInstanceShape shape{

@@ -34,6 +34,8 @@ struct CoreGuidedOptions {
   // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
   // search beside does alone.
   bool solution_improving_turns = true;
+
+  bool operator==(const CoreGuidedOptions&) const = default;
 };
 
 }  // namespace molvane
