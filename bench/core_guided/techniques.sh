@@ -12,7 +12,7 @@
 #                     core-guided shows the techniques at work everywhere)
 #   --generated DIR   also generate the structured family set (families.txt) into DIR and run it
 #   --variants LIST   comma-separated: all (nothing off) and the names MOLVANE_CORE_GUIDED_OFF takes
-#                     (default all,minimisation)
+#                     (default all,minimisation; an unknown name is refused before any run)
 # Without instances (or with --generated alone) it runs the shared industrial instances and the application
 # instances that are not plain CNF; known optima are read from their MANIFEST.tsv files.
 set -euo pipefail
@@ -35,6 +35,16 @@ done
 MOLVANE=$(realpath "$1")
 shift
 IFS=, read -r -a variants <<< "$VARIANTS"
+# A name molvane does not know would run with nothing off, as a second copy of "all": refused here, by the
+# program's own check of the variable (molvane --help lists the names).
+for variant in "${variants[@]}"; do
+  [[ $variant == all ]] && continue
+  checked=$(MOLVANE_CORE_GUIDED_OFF=$variant "$MOLVANE" "$REPO/examples/small.wcnf" || true)
+  if grep -q '^c MOLVANE_CORE_GUIDED_OFF names' <<< "$checked"; then
+    echo "unknown variant '$variant': not a technique molvane can switch off (molvane --help)" >&2
+    exit 2
+  fi
+done
 
 BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
 cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null

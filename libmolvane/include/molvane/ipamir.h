@@ -20,7 +20,9 @@
  * every function (ipamir_solve returns 40, the value functions their "no value").
  *
  * Branch and bound, when the solver picks it, runs on one thread per core, at most four; the environment
- * variable MOLVANE_THREADS=N (1 to 256, read by ipamir_init) sets the number. Every thread a solve starts
+ * variable MOLVANE_THREADS=N (1 to 256) sets the number. ipamir_init reads the environment once for the
+ * solver it makes: MOLVANE_THREADS, and MOLVANE_CORE_GUIDED_OFF (techniques of core-guided search to switch
+ * off, see molvane(1)); a value that is not valid is ignored without a word. Every thread a solve starts
  * has ended when ipamir_solve returns: between solves a solver runs nothing and holds only its problem and
  * what it keeps for the next solves, and ipamir_release frees all of it.
  *
