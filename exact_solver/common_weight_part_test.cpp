@@ -25,11 +25,14 @@ TEST(CommonWeightPart, OnlyWhenTheResiduesWeighLessThanIt) {
       {"residues 5 + 6 reach 10", {10, 15, 16}, std::nullopt},
       {"residues exactly the common part", {10, 20}, std::nullopt},
       {"hard clauses do not count", {kHard, 7, 8, kHard}, 7},
+      {"light weights are residues alone", {3, 100, 101, 2}, 100},
+      {"light weights outweighing the common part", {60, 100, 101}, std::nullopt},
+      {"a residue just below the common part", {10, 19}, 10},
       // Four weights near 2^62: their total passes 2^64, the residues stay small.
       {"sums beyond 64 bits", {kMax / 2, kMax / 2 + 1, kMax / 2 + 1, kMax / 2 + 1}, kMax / 2},
       {"the largest weights", {kMax - 1, kMax}, kMax - 1},
-      // Residues near 2^63 each, three of them: their sum passes 2^64, and the common part.
-      {"residues beyond 64 bits", {1, kMax, kMax, kMax}, std::nullopt},
+      // Residues near 2^62 each, five of them: their sum passes 2^64, and the common part.
+      {"residues beyond 64 bits", {kMax / 2 + 1, kMax, kMax, kMax, kMax, kMax}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

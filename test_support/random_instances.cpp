@@ -49,7 +49,8 @@ maxsat::Instance random_common_part(std::uint64_t seed, const CommonPartShape& s
       lits.push_back(random() % 2 ? var : -var);
     }
     if (random() % 3 == 0) lits.push_back(-lits[random() % lits.size()]);
-    instance.add_clause(lits, shape.base + random() % shape.spread);
+    const bool light = shape.light_every > 0 && c % shape.light_every == 0;
+    instance.add_clause(lits, (light ? 1 : shape.base) + random() % shape.spread);
   }
   return instance;
 }

@@ -50,6 +50,7 @@ struct CommonPartShape {
   int min_width = 1;
   maxsat::Weight base = 13'300'000'000'000'000;
   maxsat::Weight spread = 10'000;
+  int light_every = 0;  // every so many clauses weigh a residue alone, below spread (none when 0)
 };
 maxsat::Instance random_common_part(std::uint64_t seed, const CommonPartShape& shape);
 
