@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "libmolvane/incremental_solver.h"
 #include "molvane/ipamir.h"
 #include "test_support/process_stats.h"
 #include "test_support/random_instances.h"
@@ -166,6 +168,33 @@ TEST(ThreadsOfASolve, ReleasedSolversLeaveNothingRunning) {
     EXPECT_TRUE(code == 0 || code == 10) << code;
   }
   for (void* solver : solvers) ipamir_release(solver);
+  EXPECT_EQ(settled_thread_count(before), before);
+}
+
+// A callback that throws (C++ behind the C interface) stops the search, which is joined before the solve
+// reports the stop.
+TEST(ThreadsOfASolve, ACallbackThatThrowsStopsAndJoinsTheSearch) {
+  const std::size_t before = test_support::thread_count();
+  molvane::library::IncrementalSolver solver;
+  const maxsat::Instance instance = pigeons();
+  int next_var = instance.num_vars;
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
+    for (int lit : instance.clause(i)) solver.add_hard(lit);
+    if (!instance.is_hard(i)) {
+      solver.add_hard(++next_var);
+      solver.add_soft_literal(next_var, 1);
+    }
+    solver.add_hard(0);
+  }
+  int calls = 0;
+  solver.set_terminate([&] {
+    if (++calls == 10) throw std::runtime_error("the application's own failure");
+    return false;
+  });
+  const molvane::library::SolveCode code = solver.solve();
+  EXPECT_TRUE(code == molvane::library::SolveCode::interrupted_without_model ||
+              code == molvane::library::SolveCode::interrupted_with_model);
+  EXPECT_EQ(calls, 10);
   EXPECT_EQ(settled_thread_count(before), before);
 }
 

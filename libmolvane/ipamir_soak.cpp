@@ -79,7 +79,10 @@ struct Problem {
 
 class Soak {
  public:
+  // The baseline is taken after a thread has been started and joined: a runtime that starts a thread of
+  // its own beside the first one (ThreadSanitizer's) has done so by then.
   explicit Soak(const SoakOptions& options) : options_(options), random_(options.seed) {
+    std::thread([] {}).join();
     report_.threads_before = test_support::thread_count();
   }
 

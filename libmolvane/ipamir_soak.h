@@ -3,7 +3,8 @@
 // stopped at random moments by the terminate callback, release), every answer checked against the
 // brute-force optimum of the problem it was asked; now and then a pigeonhole problem of known optimum
 // whose solves, stopped after a fraction of a second, run the engines' helper threads. After every solve
-// the process's threads and resident memory are sampled. Used by the test suite (a short run) and by bench/incremental/soak.sh.
+// the process's threads and resident memory are sampled. Used by the test suite (a short run) and by
+// bench/incremental/soak.sh.
 #pragma once
 
 #include <cstddef>

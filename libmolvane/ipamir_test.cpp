@@ -263,8 +263,8 @@ TEST(Objective, BeyondSixtyFourBits) {
 
 // A call sequence in a few letters, run on a fresh solver: hL adds L to the hard clause (h0 ends it), sL:W
 // declares soft literal L of weight W, aL assumes L, =C solves and expects code C, oV expects
-// ipamir_val_obj to give V, vL:X expects ipamir_val_lit(L) to give X. "min" and "max" stand for INT32_MIN
-// and UINT64_MAX.
+// ipamir_val_obj to give V, vL:X expects ipamir_val_lit(L) to give X, t1 sets a terminate callback that
+// stops every solve at once and t0 removes it. "min" and "max" stand for INT32_MIN and UINT64_MAX.
 struct MisuseCase {
   const char* name;
   const char* calls;
@@ -277,6 +277,8 @@ std::int64_t number(const std::string& text) {
 }
 
 class Misuse : public ::testing::TestWithParam<MisuseCase> {};
+
+int stop_at_once(void*) { return 1; }
 
 TEST_P(Misuse, GivesTheDocumentedAnswer) {
   Solver solver;
@@ -306,6 +308,9 @@ TEST_P(Misuse, GivesTheDocumentedAnswer) {
       case 'v':
         EXPECT_EQ(ipamir_val_lit(solver.handle, first), second);
         break;
+      case 't':
+        ipamir_set_terminate(solver.handle, nullptr, first ? stop_at_once : nullptr);
+        break;
       default:
         FAIL() << "unknown call";
     }
@@ -329,7 +334,19 @@ INSTANTIATE_TEST_SUITE_P(
                       MisuseCase{"largest_variable",
                                  "h2147483647 h0 s2147483647:3 =30 o3 v2147483647:2147483647 "
                                  "v-2147483647:2147483647"},
-                      MisuseCase{"negation_both_soft", "s1:4 s-1:3 =30 o3 v1:-1"}),
+                      MisuseCase{"negation_both_soft", "s1:4 s-1:3 =30 o3 v1:-1"},
+                      // Stopped at once: what earlier solves proved still settles a problem they cover;
+                      // otherwise a stop claims no more than a model (the hard clauses' check, too quick
+                      // to look at the callback, finds one), and never an optimum.
+                      MisuseCase{"stopped_then_settled_by_kept_proof",
+                                 "h1 h2 h0 s1:3 s2:5 t1 =0 omax v1:0 t0 =30 o3 v1:1 t1 =30 o3 v2:-2"},
+                      MisuseCase{"stopped_after_a_clause_cuts_the_model_off",
+                                 "h1 h2 h0 s1:3 s2:5 =30 o3 h-1 h0 t1 =10 o5 v2:2 t0 =30 o5 v2:2"},
+                      MisuseCase{"stopped_under_assumptions_the_kept_model_breaks",
+                                 "h1 h2 h0 s1:3 s2:5 =30 o3 t1 a-1 =10 o5 t0 a-1 =30 o5 =30 o3"},
+                      MisuseCase{"stopped_with_the_empty_clause", "h0 t1 =20 omax"},
+                      MisuseCase{"infeasible_under_assumptions_then_feasible",
+                                 "h1 h2 h0 a-1 a-2 =20 omax v1:0 a-1 =30 o0 v2:2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Misuse, NullSolverIsIgnored) {

@@ -34,6 +34,16 @@ void run_with_terminate_polled(const std::function<void()>& search, const std::f
   } catch (const std::system_error&) {
     return search();
   }
+  // Should the callback throw, the search is stopped and joined before the exception goes on.
+  struct JoinOnUnwind {
+    std::thread& worker;
+    std::atomic<bool>& stop;
+    ~JoinOnUnwind() {
+      if (!worker.joinable()) return;
+      stop.store(true);
+      worker.join();
+    }
+  } join_on_unwind{worker, stop};
   bool asked_to_stop = false;
   {
     std::unique_lock lock(mutex);

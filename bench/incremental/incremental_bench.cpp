@@ -3,14 +3,23 @@
 // per problem the answer (both must agree), the seconds each took and what the kept solver reused, then
 // the totals with CPU time.
 //
-// Usage: incremental_bench INSTANCE assumptions|batches [COUNT] [SEED]
+// Usage: incremental_bench INSTANCE assumptions|batches|driver|front|reweight [COUNT] [SEED]
 //   assumptions  COUNT problems (default 20): the instance under a few assumptions each, two soft
 //                clauses violated and one variable fixed, chosen at random from SEED (default 1); the
 //                kept solver first solves the instance without assumptions (problem 0, in its time)
 //   batches      the hard clauses in COUNT batches (default 10) in file order; problem i holds batches 1..i
-// A soft clause C of weight w goes in as the hard clause C or r, with the soft literal r of weight w.
+//   driver       a solver driven step by step: each problem adds a hard clause that blocks the last
+//                optimal model (on the instance's variables), until COUNT problems or no model is left
+//   front        a second objective walked by tightening a bound: the number of true variables among
+//                twenty chosen from SEED, counted by hard clauses given once; each problem allows one
+//                fewer than the last optimum had, until COUNT problems or no model is left
+//   reweight     COUNT rounds of re-weighting: each halves or doubles the weights of a tenth of the soft
+//                clauses, chosen from SEED
+// The first problem of the last three is the instance itself, in both solvers' times. A soft clause C of
+// weight w goes in as the hard clause C or r, with the soft literal r of weight w.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +61,9 @@ SoftClauses soft_clauses(const maxsat::Instance& instance) {
   return soft;
 }
 
-void add_soft(IncrementalSolver& solver, const maxsat::Instance& instance, const SoftClauses& soft) {
+// With `weights` by soft clause; the instance's own when empty.
+void add_soft(IncrementalSolver& solver, const maxsat::Instance& instance, const SoftClauses& soft,
+              const std::vector<maxsat::Weight>& weights = {}) {
   for (std::size_t k = 0; k < soft.index.size(); ++k) {
     const auto clause = instance.clause(soft.index[k]);
     if (clause.size() != 1) {
@@ -60,8 +71,13 @@ void add_soft(IncrementalSolver& solver, const maxsat::Instance& instance, const
       solver.add_hard(soft.violated[k]);
       solver.add_hard(0);
     }
-    solver.add_soft_literal(soft.violated[k], instance.weights[soft.index[k]]);
+    solver.add_soft_literal(soft.violated[k], weights.empty() ? instance.weights[soft.index[k]] : weights[k]);
   }
+}
+
+void add_clause(IncrementalSolver& solver, const std::vector<int>& clause) {
+  for (int lit : clause) solver.add_hard(lit);
+  solver.add_hard(0);
 }
 
 void add_hard(IncrementalSolver& solver, const maxsat::Instance& instance,
@@ -98,22 +114,166 @@ double timed(Totals& totals, Step step) {
   return wall;
 }
 
+// Where a sequence of the last three modes has got to: the hard clauses beyond the instance's, and each
+// soft clause's weight.
+struct SequenceState {
+  std::vector<std::vector<int>> extra_hard;
+  std::vector<maxsat::Weight> weights;
+};
+
+// A second objective for `front`: the number of true variables among `counted`, by a sequential counter
+// whose output at_least[j - 1] is true whenever j or more of them are. Its clauses are added to `state`.
+struct Counter {
+  std::vector<int> counted;
+  std::vector<int> at_least;
+};
+
+Counter add_counter(SequenceState& state, std::vector<int> counted, int& next_var) {
+  const std::size_t n = counted.size();
+  std::vector<std::vector<int>> previous;  // previous[j]: at least j + 1 of the first i are true
+  std::vector<int> row;
+  for (std::size_t i = 0; i < n; ++i) {
+    row.assign(i + 1, 0);
+    for (int& var : row) var = ++next_var;
+    const int x = counted[i];
+    state.extra_hard.push_back({-x, row[0]});
+    for (std::size_t j = 0; j < i; ++j) {
+      state.extra_hard.push_back({-previous.back()[j], row[j]});
+      state.extra_hard.push_back({-x, -previous.back()[j], row[j + 1]});
+    }
+    previous.push_back(row);
+  }
+  return {std::move(counted), previous.empty() ? std::vector<int>{} : previous.back()};
+}
+
+int count_true(const IncrementalSolver& solver, const std::vector<int>& vars) {
+  int count = 0;
+  for (int var : vars) count += solver.value(var) > 0;
+  return count;
+}
+
+// The clause no model agreeing with the solver's on the instance's variables satisfies.
+std::vector<int> blocking_clause(const IncrementalSolver& solver, int num_vars) {
+  std::vector<int> clause;
+  for (int var = 1; var <= num_vars; ++var) {
+    const int value = solver.value(var);
+    if (value != 0) clause.push_back(-value);
+  }
+  return clause;
+}
+
+// The next problem's change, given the kept solver's last answer; false when the sequence is over. Added
+// to `state`, and to the kept solver.
+bool next_change(const std::string& mode, IncrementalSolver& kept, SolveCode last, SequenceState& state,
+                 const maxsat::Instance& instance, const SoftClauses& soft, const Counter& counter,
+                 std::mt19937_64& random) {
+  if (mode == "reweight") {
+    for (std::size_t k = 0; k < state.weights.size(); ++k) {
+      if (random() % 10 != 0) continue;
+      maxsat::Weight& weight = state.weights[k];
+      const bool halve = random() % 2 != 0 ? weight > 1 : weight > maxsat::kMaxSoftWeight / 2;
+      weight = halve ? weight / 2 : weight * 2;
+      kept.add_soft_literal(soft.violated[k], weight);
+    }
+    return true;
+  }
+  if (last != SolveCode::optimum) return false;
+  std::vector<int> clause;
+  if (mode == "driver") {
+    clause = blocking_clause(kept, instance.num_vars);
+  } else {
+    const int count = count_true(kept, counter.counted);
+    if (count == 0) return false;
+    clause = {-counter.at_least[static_cast<std::size_t>(count - 1)]};
+  }
+  if (clause.empty()) return false;
+  add_clause(kept, clause);
+  state.extra_hard.push_back(std::move(clause));
+  return true;
+}
+
+// driver, front and reweight: each problem from the last one's answer, the kept solver given the change
+// and a fresh one the whole problem. Returns the exit status.
+int run_sequence(const std::string& mode, const maxsat::Instance& instance, const SoftClauses& soft,
+                 const std::vector<std::size_t>& hard, int count, std::mt19937_64& random) {
+  SequenceState state;
+  for (std::size_t k = 0; k < soft.index.size(); ++k)
+    state.weights.push_back(instance.weights[soft.index[k]]);
+  int next_var = instance.num_vars;
+  for (std::size_t k = 0; k < soft.index.size(); ++k) next_var = std::max(next_var, soft.violated[k]);
+  Counter counter;
+  if (mode == "front") {
+    std::vector<int> vars(static_cast<std::size_t>(instance.num_vars));
+    for (int var = 1; var <= instance.num_vars; ++var) vars[static_cast<std::size_t>(var - 1)] = var;
+    std::shuffle(vars.begin(), vars.end(), random);
+    vars.resize(std::min<std::size_t>(vars.size(), 20));
+    counter = add_counter(state, vars, next_var);
+  }
+  Totals kept_totals, scratch_totals;
+  IncrementalSolver kept;
+  timed(kept_totals, [&] {
+    add_soft(kept, instance, soft);
+    add_hard(kept, instance, hard, 0, hard.size());
+    for (const std::vector<int>& clause : state.extra_hard) add_clause(kept, clause);
+  });
+  int mismatches = 0, problems = 0;
+  SolveCode last = SolveCode::optimum;
+  for (int problem = 0; problem < count; ++problem) {
+    Answer kept_answer, scratch_answer;
+    bool more = true;
+    const double kept_wall = timed(kept_totals, [&] {
+      if (problem > 0) more = next_change(mode, kept, last, state, instance, soft, counter, random);
+      if (more) kept_answer = answer_of(kept, kept.solve());
+    });
+    if (!more) break;
+    ++problems;
+    last = kept_answer.code;
+    const double scratch_wall = timed(scratch_totals, [&] {
+      IncrementalSolver fresh;
+      add_soft(fresh, instance, soft, state.weights);
+      add_hard(fresh, instance, hard, 0, hard.size());
+      for (const std::vector<int>& clause : state.extra_hard) add_clause(fresh, clause);
+      scratch_answer = answer_of(fresh, fresh.solve());
+    });
+    const molvane::library::Reuse& reuse = kept.last_reuse();
+    const bool agree = kept_answer.code == scratch_answer.code && kept_answer.cost == scratch_answer.cost;
+    mismatches += !agree;
+    std::printf("%-8d %-5d %-12s %-14.3f %-14.3f %s%s%s%s\n", problem, static_cast<int>(kept_answer.code),
+                kept_answer.cost.c_str(), kept_wall, scratch_wall, reuse.model ? "model " : "",
+                reuse.lower_bound ? "bound " : "", reuse.searched ? "searched" : "no-search",
+                agree ? "" : "  DIFFERENT ANSWERS");
+  }
+  std::printf("# kept solver:  wall %.3f s, cpu %.3f s (loading included), %d problems\n", kept_totals.wall,
+              kept_totals.cpu, problems);
+  std::printf("# from scratch: wall %.3f s, cpu %.3f s\n", scratch_totals.wall, scratch_totals.cpu);
+  if (mismatches > 0) std::printf("# %d problems answered differently\n", mismatches);
+  return mismatches > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s INSTANCE assumptions|batches [COUNT] [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s INSTANCE assumptions|batches|driver|front|reweight [COUNT] [SEED]\n",
+                 argv[0]);
     return 2;
   }
   const std::string mode = argv[2];
   const bool batches = mode == "batches";
-  if (!batches && mode != "assumptions") {
+  const bool sequence = mode == "driver" || mode == "front" || mode == "reweight";
+  if (!batches && !sequence && mode != "assumptions") {
     std::fprintf(stderr, "unknown mode '%s'\n", mode.c_str());
     return 2;
   }
   const int count = argc > 3 ? std::atoi(argv[3]) : (batches ? 10 : 20);
   std::mt19937_64 random(argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1);
-  const maxsat::Instance instance = maxsat::read_instance(argv[1]);
+  maxsat::Instance instance;
+  try {
+    instance = maxsat::read_instance(argv[1]);
+  } catch (const maxsat::ParseError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 2;
+  }
   const SoftClauses soft = soft_clauses(instance);
   std::vector<std::size_t> hard;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i)
@@ -126,6 +286,7 @@ int main(int argc, char** argv) {
               instance.num_vars, hard.size(), soft.index.size(), count, mode.c_str());
   std::printf("%-8s %-5s %-12s %-14s %-14s %s\n", "problem", "code", "cost", "incremental_s", "scratch_s",
               "reused");
+  if (sequence) return run_sequence(mode, instance, soft, hard, count, random);
 
   Totals kept_totals, scratch_totals;
   IncrementalSolver kept;

@@ -8,7 +8,9 @@
 #
 # Usage: bench/incremental/soak.sh [PROCESSES [SOLVES [FIRST_SEED]]]
 # Built into $SOAK_BUILD_DIR (default build-soak/, a release build with the tests' support code); point it
-# at a sanitizer build (configured with -DSANITIZE=ON -DTRUVIK_BENCHMARKS=ON) to soak under the sanitizers.
+# at a sanitizer build (configured with -DSANITIZE=ON -DTRUVIK_BENCHMARKS=ON) to soak under AddressSanitizer
+# and UndefinedBehaviorSanitizer, or at one configured with -DBUILD_TESTING=ON -DTRUVIK_BENCHMARKS=ON
+# -DCMAKE_{CXX_FLAGS,EXE_LINKER_FLAGS,SHARED_LINKER_FLAGS}=-fsanitize=thread for ThreadSanitizer.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${SOAK_BUILD_DIR:-$REPO/build-soak}

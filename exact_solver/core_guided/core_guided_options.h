@@ -34,6 +34,9 @@ struct CoreGuidedOptions {
   // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
   // search beside does alone.
   bool solution_improving_turns = true;
+  // Weight levels halve where the soft weights share a dominant common part (stratification.cpp). Off only
+  // in tests.
+  bool halving_levels = true;
 
   bool operator==(const CoreGuidedOptions&) const = default;
 };

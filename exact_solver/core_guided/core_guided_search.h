@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exact_solver/common_weight_part.h"
 #include "exact_solver/core_guided/core_guided_options.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
@@ -39,7 +40,6 @@
 #include "exact_solver/symmetry/formula_symmetries.h"
 
 namespace molvane {
-
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
 
@@ -207,6 +207,7 @@ class CoreGuidedSearch {
   double extra_solve_work_ = 0;
   std::int64_t work_at_last_core_ = 0;
   CoreGuidedStatistics statistics_;
+  const bool halving_levels_ = options_.halving_levels && common_weight_part(instance_).has_value();
 };
 
 }  // namespace molvane

@@ -2,9 +2,12 @@
  * pairs of them cannot go together and leaving a feature out loses its value. The same solver answers the
  * first question, then three related ones, keeping what it learnt in between.
  *
- * Build against an installed tree:
+ * Build against an installed tree, with the shared library (run it with LD_LIBRARY_PATH=PREFIX/lib when
+ * PREFIX/lib is not on the loader's path) or the static archive:
  *   cc feature_choice.c $(pkg-config --cflags --libs molvane) -o feature_choice
- * or with CMake (CMakeLists.txt here): find_package(molvane) and molvane::molvane.
+ *   cc feature_choice.c $(pkg-config --cflags --libs molvane-static) -o feature_choice
+ * or with CMake (CMakeLists.txt here): find_package(molvane) and molvane::molvane (or
+ * molvane::molvane_static, -DMOLVANE_STATIC=ON).
  * It prints each answer and exits 0 when every one is the expected optimum. */
 #include <inttypes.h>
 #include <stdio.h>
