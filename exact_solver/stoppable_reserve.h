@@ -4,7 +4,7 @@
 // milliseconds. On a stop the caller goes on at once (to write its answer) and the unfinished work is
 // handed over, to be waited for, with the solver, only when that is freed: a program that ends after its
 // answer without freeing it never waits at all. The helper thread only waits for an uninterruptible call;
-// it never searches, so it does not count among the search's threads (thread_limit.h).
+// it never searches, so it does not count among the search's threads (EngineOptions::threads).
 #pragma once
 
 #include <functional>

@@ -17,8 +17,9 @@ constexpr int kCubeVariables = 5;
 constexpr unsigned kMaxWorkers = 4;
 
 EngineResult search(SearchContext& context) {
-  const unsigned workers =
-      context.options.threads > 0 ? context.options.threads : std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  const unsigned workers = context.options.threads > 0
+                               ? context.options.threads
+                               : std::min(std::thread::hardware_concurrency(), kMaxWorkers);
   if (workers < 2) return bnb::Search(context).run();
   return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers);
 }
