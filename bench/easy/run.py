@@ -110,6 +110,8 @@ def verdict(output_path: str, known) -> str:
     """'' when the answer agrees with the manifest, else what is wrong or missing."""
     with open(output_path, errors="replace") as handle:
         output = parse_output(handle.read())
+    if known is None:  # not in the manifest: only a proven answer is asked for
+        return "" if output.status in (OPTIMUM, UNSATISFIABLE) else f"'{output.status}' without proof"
     if known.unsatisfiable:
         return "" if output.status == UNSATISFIABLE else f"'{output.status}', expected UNSATISFIABLE"
     if output.status != OPTIMUM:
