@@ -10,7 +10,8 @@ namespace {
 constexpr unsigned kMostThreads = 256;
 
 // A technique that MOLVANE_CORE_GUIDED_OFF switches off: its name, what the search does without it, and
-// the option that turns it on.
+// the option that turns it on. A new switch is a row here; --help, the manual page's check and the tests
+// take the names from this table. A variable of its own is a row of kVariables below.
 struct Technique {
   std::string_view name;
   std::string_view doc;
