@@ -24,7 +24,7 @@ import os
 import sys
 import tempfile
 from dataclasses import dataclass, field
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Tuple
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "pipeline"))
@@ -148,6 +148,16 @@ def run_instance(name: str, path: str, known, builds: Dict[str, str], args, scra
     return runs
 
 
+def locate(name: str, instances: str) -> Tuple[str, str]:
+    """The folder of an anchors.tsv name (the one whose MANIFEST.tsv lists it) and its name there: names of
+    the bundled set are relative to --instances, those of the other shared sets start with their folder
+    (apps/...)."""
+    folder, _, rest = name.partition("/")
+    if not os.path.exists(os.path.join(instances, name)) and rest and os.path.isdir(os.path.join(SHARED, folder)):
+        return os.path.join(SHARED, folder), rest
+    return instances, name
+
+
 def geometric_mean(values: List[float]) -> float:
     values = [v for v in values if v > 0 and not math.isnan(v)]
     return math.exp(sum(math.log(v) for v in values) / len(values)) if values else math.nan
@@ -164,7 +174,7 @@ def main() -> int:
         for program in ("truvik_to_molvane", "TRUVIK2014", "molvane"):
             if not os.access(os.path.join(bin_dir, program), os.X_OK):
                 sys.exit(f"no {program} in {bin_dir}")
-    manifest = read_manifest(os.path.join(args.instances, "MANIFEST.tsv"))
+    manifests: Dict[str, Dict] = {}
     names = easy_instances(args.anchors, args.anchor_column, args.above, args.below, args.filter)
     print(f"# {len(names)} instances with {args.above} <= {args.anchor_column} < {args.below}; "
           f"best of {args.repeats}; "
@@ -182,8 +192,11 @@ def main() -> int:
     problems = []
     with tempfile.TemporaryDirectory(prefix="easy-bench-") as scratch:
         for name in names:
-            runs = run_instance(name, os.path.join(args.instances, name), manifest.get(name), builds, args,
-                                scratch)
+            folder, listed_as = locate(name, args.instances)
+            if folder not in manifests:
+                manifests[folder] = read_manifest(os.path.join(folder, "MANIFEST.tsv"))
+            runs = run_instance(name, os.path.join(folder, listed_as), manifests[folder].get(listed_as), builds,
+                                args, scratch)
             line = f"{name[:58]:58}"
             for build in builds:
                 alone, whole = runs[(build, MOLVANE)], runs[(build, PIPELINE)]
