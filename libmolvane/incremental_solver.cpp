@@ -5,13 +5,14 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "exact_solver/answer_status.h"
 #include "exact_solver/before_search.h"
+#include "exact_solver/engine_options.h"
 #include "exact_solver/engines.h"
 #include "exact_solver/incumbent.h"
 #include "exact_solver/sat_oracle.h"
-#include "exact_solver/engine_options.h"
 #include "exact_solver/search_context.h"
 #include "libmolvane/terminate_watch.h"
 
