@@ -104,10 +104,16 @@ namespace {
 
 void SatOracle::add_clause(std::span<const int> clause) {
   assert(literals_within(clause, max_var_));
-  finish_abandoned_solve();
+  literals_added_ += clause.size();
+  if (abandoned_) {
+    // Kept for when the solve left running has ended: a search stopped in the middle of a step (a core's
+    // totalizer) finishes the step without waiting for the solver.
+    deferred_clauses_.insert(deferred_clauses_.end(), clause.begin(), clause.end());
+    deferred_clauses_.push_back(0);
+    return;
+  }
   for (int lit : clause) solver_->add(lit);
   solver_->add(0);
-  literals_added_ += clause.size();
 }
 
 namespace {
@@ -154,6 +160,10 @@ void SatOracle::finish_abandoned_solve() {
   abandoned_ = false;
   solve_thread_->finish();
   forget_preferences();
+  for (int lit : deferred_clauses_) solver_->add(lit);
+  for (int lit : deferred_phases_) solver_->phase(lit);
+  deferred_clauses_ = {};
+  deferred_phases_ = {};
 }
 
 void SatOracle::forget_preferences() {
@@ -195,11 +205,13 @@ void SatOracle::prefer(const maxsat::Assignment& model) {
 
 void SatOracle::keep_preferring(int lit) {
   assert(lit != 0 && std::abs(lit) <= max_var_);
-  finish_abandoned_solve();
   const auto var = static_cast<std::size_t>(std::abs(lit));
   if (var >= kept_.size()) kept_.resize(std::max(var + 1, kept_.size() + kept_.size() / 2), 0);
   kept_[var] = lit;
-  solver_->phase(lit);
+  if (abandoned_)
+    deferred_phases_.push_back(lit);
+  else
+    solver_->phase(lit);
 }
 
 void SatOracle::restore_phase(int var) {

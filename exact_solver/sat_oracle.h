@@ -21,8 +21,9 @@
 // On formulas of millions of literals CaDiCaL's inprocessing (variable elimination, subsumption, rebuilding
 // every watch list) runs for seconds between two polls. There a solve runs on a thread of its own while the
 // caller waits and looks at the stop flag; on a stop request it returns unknown at once and leaves the
-// solve to end by itself. Every later call waits for that first, so to callers the solver behaves as if
-// the solve had ended; a program that writes its answer and ends without freeing the solver never waits.
+// solve to end by itself. Clauses and kept preferences given meanwhile wait for it, every other call waits
+// for it first, so to callers the solver behaves as if the solve had ended; a program that writes its
+// answer and ends without freeing the solver never waits.
 #pragma once
 
 #include <atomic>
@@ -116,9 +117,12 @@ class SatOracle {
   std::size_t watched_from_;
   std::unique_ptr<SolveThread> solve_thread_;  // once the formula is large
   bool abandoned_ = false;                     // a stop request left its solve running
-  int preferred_vars_ = 0;                     // variables 1..this have a phase set for the next solve
-  std::vector<int> preferred_lits_;            // and these literals' variables
-  std::vector<int> kept_;                      // by variable: the literal keep_preferring() gave, 0 for none
+  // What add_clause() (each clause ended by 0) and keep_preferring() were given meanwhile.
+  std::vector<int> deferred_clauses_;
+  std::vector<int> deferred_phases_;
+  int preferred_vars_ = 0;           // variables 1..this have a phase set for the next solve
+  std::vector<int> preferred_lits_;  // and these literals' variables
+  std::vector<int> kept_;            // by variable: the literal keep_preferring() gave, 0 for none
   int kept_literal(int var) const { return var < static_cast<int>(kept_.size()) ? kept_[var] : 0; }
   void restore_phase(int var);  // the kept literal's, or none
   // CaDiCaL's status (10, 20, 0); nothing when a stop request left the solve running.

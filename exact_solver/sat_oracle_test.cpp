@@ -78,11 +78,17 @@ TEST(SatOracle, AStopEndsAWatchedSolveAtOnceAndTheSolverGoesOn) {
   requester.join();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_GT(oracle.work_done(), 0);  // read while the solve still runs
+  // Given while it runs, without waiting for it (the solve would never end: CaDiCaL is deaf to the stop),
+  // and in the formula once it has ended.
+  const int other = oracle.new_var();
+  oracle.add_clause(std::vector{-kGuard, other});
+  oracle.keep_preferring(-other);
   solver_may_end.store(true);
   oracle.also_stop_on(nullptr);  // waits for the solve left running
   oracle.stop_on(never);
   ASSERT_EQ(oracle.solve(std::vector{-kGuard}), SatResult::satisfiable);
   EXPECT_FALSE(oracle.value(kGuard));
+  ASSERT_EQ(oracle.solve(std::vector{kGuard, -other}, 1000), SatResult::unsatisfiable);
   oracle.add_unit(kGuard);
   EXPECT_EQ(oracle.solve({}, 100), SatResult::unknown);  // the budget, not the stop, ends it
 }
