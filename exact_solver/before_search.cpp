@@ -86,10 +86,11 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
     context.hand_over(oracle);
     return EngineResult::interrupted;
   };
-  // With room for the selectors a core-guided search adds, should it take this solver over: growing it
-  // later would double every table the solver keeps per variable, once or more (solver_room.h).
+  // With room for what a core-guided search adds, should it take this solver over: growing it later would
+  // double every table the solver keeps per variable, once or more (solver_room.h).
   std::shared_ptr<void> reserving;
-  if (!reserve_stoppably(oracle, variables_named_by_search(instance), stopping, reserving)) {
+  const SearchRoom room = room_to_search(instance);
+  if (!reserve_stoppably(oracle, room.named, stopping, reserving, room.after)) {
     context.hand_over(std::move(reserving));
     return interrupted();
   }

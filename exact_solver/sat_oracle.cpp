@@ -59,9 +59,15 @@ SatOracle::SatOracle(const std::atomic<bool>& stop_requested, int num_vars)
   solver_->connect_learner(conflict_counter_.get());
 }
 
-void SatOracle::reserve(int vars) {
+void SatOracle::reserve(int vars, int room_after) {
+  assert(room_after <= vars);
   finish_abandoned_solve();
-  if (vars > 0) solver_->reserve(vars);
+  if (vars <= 0) return;
+  // CaDiCaL's tables, grown past their size, double: from half of vars + room_after they come out at
+  // vars + room_after, with the variables up to vars made.
+  if (room_after > 0 && literals_added_ == 0 && solver_->vars() == 0)
+    solver_->reserve(static_cast<int>((static_cast<std::int64_t>(vars) + room_after + 1) / 2));
+  solver_->reserve(vars);
 }
 
 SatOracle::~SatOracle() {

@@ -63,7 +63,11 @@ class SatOracle {
   // Makes room for variables up to `vars` at once; without it the solver grows its arrays as clauses name
   // new variables, copying them at every doubling. One call that no stop request ends, a second or so for
   // two million variables: reserve_stoppably() (stoppable_reserve.h) makes it on a thread of its own.
-  void reserve(int vars);
+  // With `room_after`, CaDiCaL's tables hold that many variables more, for new_var() to hand out without
+  // the doubling of every table CaDiCaL makes when a variable passes them (it then holds twice the
+  // variables it needs). The room is not made of variables: CaDiCaL would decide each of them, used or
+  // not. Only the first reserve, before any clause, makes it. Requires: room_after <= vars.
+  void reserve(int vars, int room_after = 0);
 
   int new_var() { return ++max_var_; }
   int max_var() const { return max_var_; }

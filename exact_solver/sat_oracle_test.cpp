@@ -13,7 +13,8 @@ namespace molvane {
 namespace {
 
 // Solves on the calling thread and on a thread of their own (what formulas of millions of literals get)
-// answer alike: models and cores, over the instance's variables and new ones, also past a reserve.
+// answer alike: models and cores, over the instance's variables and new ones, in the room a reserve made
+// for them and past it.
 TEST(SatOracle, AnswersAlikeWhereverItSolvesAndPlacesVariables) {
   enum class Mode { plain, watched, reserved };
   for (const Mode mode : {Mode::plain, Mode::watched, Mode::reserved}) {
@@ -21,7 +22,7 @@ TEST(SatOracle, AnswersAlikeWhereverItSolvesAndPlacesVariables) {
     const std::atomic<bool> never{false};
     SatOracle oracle(never, 3);
     if (mode == Mode::watched) oracle.watch_solves_from(0);
-    if (mode == Mode::reserved) oracle.reserve(4);
+    if (mode == Mode::reserved) oracle.reserve(4, 2);  // room for 5 and 6
     oracle.add_clause(std::vector{1, 2});
     oracle.add_clause(std::vector{-1, 3});
     const std::vector<int> contradicting{-2, -3};

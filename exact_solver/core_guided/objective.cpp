@@ -25,11 +25,12 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
       oracle_(*oracle_owner_) {
   work_at_last_core_ = oracle_.work_done();  // the hard-part check's work earns no checks
-  // Room for every variable the set-up names at once, rather than the solver's doublings as clauses name
-  // them, each a copy that no stop request ends (solver_room.h).
-  const int vars = variables_named_by_search(instance_);
+  // Room for every variable the set-up names at once, and for the first cores' totalizers, rather than
+  // the solver's doublings as clauses name them, each a copy that no stop request ends (solver_room.h).
+  const SearchRoom room = room_to_search(instance_);
+  const int vars = room.named;
   if (!reserve_stoppably(
-          oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_))
+          oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_, room.after))
     return;
   if (!wght_.make_room(vars, [this] { return context_.stopping(); })) return;
   start_symmetry_search();
