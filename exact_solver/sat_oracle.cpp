@@ -213,7 +213,7 @@ void SatOracle::keep_preferring(int lit) {
   assert(lit != 0 && std::abs(lit) <= max_var_);
   const auto var = static_cast<std::size_t>(std::abs(lit));
   if (var >= kept_.size()) kept_.resize(std::max(var + 1, kept_.size() + kept_.size() / 2), 0);
-  kept_[var] = lit;
+  kept_[var] = lit > 0 ? 1 : -1;
   if (abandoned_)
     deferred_phases_.push_back(lit);
   else

@@ -126,8 +126,9 @@ class SatOracle {
   std::vector<int> deferred_phases_;
   int preferred_vars_ = 0;           // variables 1..this have a phase set for the next solve
   std::vector<int> preferred_lits_;  // and these literals' variables
-  std::vector<int> kept_;            // by variable: the literal keep_preferring() gave, 0 for none
-  int kept_literal(int var) const { return var < static_cast<int>(kept_.size()) ? kept_[var] : 0; }
+  // By variable: the sign of the literal keep_preferring() gave, 0 for none.
+  std::vector<std::int8_t> kept_;
+  int kept_literal(int var) const { return var < static_cast<int>(kept_.size()) ? kept_[var] * var : 0; }
   void restore_phase(int var);  // the kept literal's, or none
   // CaDiCaL's status (10, 20, 0); nothing when a stop request left the solve running.
   std::optional<int> solve_watching_stop();
