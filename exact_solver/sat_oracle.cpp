@@ -20,6 +20,15 @@ constexpr std::size_t kLiteralsForWatchedSolve = std::size_t{1} << 20;
 // How often a caller waiting for a solve on its own thread looks at the stop flag.
 constexpr std::chrono::milliseconds kStopLookEvery{2};
 
+// What CaDiCaL's tables hold once a variable `var` has been made: they double (a table of n entries holds
+// variables up to n - 1) until it fits.
+std::int64_t grown_capacity(std::int64_t capacity, int var) {
+  if (capacity <= 0 || var <= capacity) return capacity;
+  std::int64_t entries = capacity + 1;
+  while (entries <= var) entries *= 2;
+  return entries - 1;
+}
+
 }  // namespace
 
 // Lets a SIGINT/SIGTERM end a long SAT call: CaDiCaL polls terminate() regularly during search, about once
@@ -65,9 +74,40 @@ void SatOracle::reserve(int vars, int room_after) {
   if (vars <= 0) return;
   // CaDiCaL's tables, grown past their size, double: from half of vars + room_after they come out at
   // vars + room_after, with the variables up to vars made.
-  if (room_after > 0 && literals_added_ == 0 && solver_->vars() == 0)
-    solver_->reserve(static_cast<int>((static_cast<std::int64_t>(vars) + room_after + 1) / 2));
+  const bool fresh = literals_added_ == 0 && solver_->vars() == 0;
+  if (room_after > 0 && fresh) {
+    const int half = static_cast<int>((static_cast<std::int64_t>(vars) + room_after + 1) / 2);
+    solver_->reserve(half);
+    capacity_ = half;
+  } else if (fresh) {
+    capacity_ = vars;
+  }
   solver_->reserve(vars);
+  capacity_ = grown_capacity(capacity_, vars);
+}
+
+int SatOracle::new_var() {
+  ++max_var_;
+  if (capacity_ > 0 && max_var_ > capacity_ && !abandoned_ && literals_added_ >= watched_from_)
+    grow_watching_stop();
+  return max_var_;
+}
+
+// The copy of every table CaDiCaL keeps per variable: hundreds of megabytes on millions of variables.
+void SatOracle::grow_watching_stop() {
+  capacity_ = grown_capacity(capacity_, max_var_);
+  const int vars = max_var_;
+  try {
+    if (!solve_thread_) solve_thread_ = std::make_unique<SolveThread>();
+    solve_thread_->start([this, vars] {
+      solver_->reserve(vars);
+      return 0;
+    });
+  } catch (const std::system_error&) {
+    solver_->reserve(vars);
+    return;
+  }
+  abandoned_ = !solve_thread_->wait(*poller_->stop_requested, kStopLookEvery);
 }
 
 SatOracle::~SatOracle() {

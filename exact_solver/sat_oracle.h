@@ -69,7 +69,9 @@ class SatOracle {
   // not. Only the first reserve, before any clause, makes it. Requires: room_after <= vars.
   void reserve(int vars, int room_after = 0);
 
-  int new_var() { return ++max_var_; }
+  // On a large formula, a variable past the room CaDiCaL's tables hold makes them grow (double) here, on
+  // the solving thread, so that a stop request need not wait for the copy.
+  int new_var();
   int max_var() const { return max_var_; }
 
   // Requires: every literal non-zero and of a variable handed out (|lit| <= max_var()).
@@ -119,6 +121,10 @@ class SatOracle {
   int max_var_;
   std::size_t literals_added_ = 0;
   std::size_t watched_from_;
+  // The variables CaDiCaL's tables hold, as its doubling rule makes them from the reserves; 0: unknown
+  // (no reserve made).
+  std::int64_t capacity_ = 0;
+  void grow_watching_stop();
   std::unique_ptr<SolveThread> solve_thread_;  // once the formula is large
   bool abandoned_ = false;                     // a stop request left its solve running
   // What add_clause() (each clause ended by 0) and keep_preferring() were given meanwhile.

@@ -16,13 +16,15 @@ namespace {
 // answer alike: models and cores, over the instance's variables and new ones, in the room a reserve made
 // for them and past it.
 TEST(SatOracle, AnswersAlikeWhereverItSolvesAndPlacesVariables) {
-  enum class Mode { plain, watched, reserved };
-  for (const Mode mode : {Mode::plain, Mode::watched, Mode::reserved}) {
+  enum class Mode { plain, watched, reserved, watched_and_reserved };
+  for (const Mode mode : {Mode::plain, Mode::watched, Mode::reserved, Mode::watched_and_reserved}) {
     SCOPED_TRACE(static_cast<int>(mode));
     const std::atomic<bool> never{false};
     SatOracle oracle(never, 3);
-    if (mode == Mode::watched) oracle.watch_solves_from(0);
-    if (mode == Mode::reserved) oracle.reserve(4, 2);  // room for 5 and 6
+    if (mode == Mode::watched || mode == Mode::watched_and_reserved) oracle.watch_solves_from(0);
+    // Room for 5 and 6, or (watched) for 4 alone: 5 grows the tables on the solving thread.
+    if (mode == Mode::reserved) oracle.reserve(4, 2);
+    if (mode == Mode::watched_and_reserved) oracle.reserve(4);
     oracle.add_clause(std::vector{1, 2});
     oracle.add_clause(std::vector{-1, 3});
     const std::vector<int> contradicting{-2, -3};
