@@ -80,9 +80,9 @@ class Campaign {
     bool interrupted = false;
   };
 
-  // Runs the program; with a budget, a run that has printed no `s` line by then is asked to stop (its
-  // whole group, so that the pipeline's running stage hears it too) and given the rest of the time
-  // limit to answer.
+  // Runs the program; with a budget, a run that has printed no `s` line by then is interrupted as Ctrl-C
+  // would: SIGINT to its whole group, again after each further budget (the pipeline's first stage hands
+  // over its best model to the second, which then needs a stop request of its own), within the time limit.
   ChildResult run_program(const std::vector<std::string>& argv, const test_support::ChildOptions& limits,
                           double budget, bool& interrupted) {
     interrupted = false;
@@ -91,19 +91,20 @@ class Campaign {
     }
     test_support::ChildProcess child(argv, limits);
     child.release();
+    if (!child.started()) return child.finish(0);
     const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     const auto answered = [](const ChildResult& r) {
       return r.out.starts_with("s ") || r.out.find("\ns ") != std::string::npos;
     };
-    if (!child.wait_until(answered, budget) && child.started()) {
-      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (elapsed >= budget) {
-        kill(-child.pid(), SIGTERM);
-        interrupted = true;
-      }
+    for (double next = budget; next + 1 < options_.time_limit; next += budget) {
+      if (child.wait_until(answered, next - elapsed()) || elapsed() < next) break;  // answered, or ended
+      kill(-child.pid(), SIGINT);
+      interrupted = true;
     }
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return child.finish(std::max(1.0, options_.time_limit - spent));
+    return child.finish(std::max(1.0, options_.time_limit - elapsed()));
   }
 
   // Writes the instance, runs the program on it and judges the answer.

@@ -22,7 +22,7 @@ struct Family {
   std::string name;
   std::string description;
   bool pathological_size;  // huge indices or declared counts: slow to list, left out of quick batches
-  // A proof may take longer than a run's budget: such a run is stopped (SIGTERM) at the budget and
+  // A proof may take longer than a run's budget: such a run is interrupted (SIGINT) at the budget and
   // judged as an interrupted one (its best model checked, no proof asked for).
   bool proof_budgeted;
 };
