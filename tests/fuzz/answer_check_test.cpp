@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/fuzz/generator.h"
 #include "tests/fuzz/oracle.h"
 #include "tests/fuzz/outside_families.h"
+#include "tests/fuzz/process_group.h"
 
 namespace fuzz {
 namespace {
@@ -127,6 +131,25 @@ TEST(Planting, CommonPartCoresAgreeWithEnumeration) {
     const Instance instance = planted_common_part(random, 8, 14);
     EXPECT_EQ(planting_disagrees(instance), std::nullopt) << "seed " << seed;
   }
+}
+
+// The budget's stop request waits until the group catches SIGINT: here a program that sets its handler
+// after a moment, then ends (perl: a shell may catch SIGINT from its start).
+TEST(ProcessGroup, TellsWhenAHandlerIsThereAndWhenTheGroupHasEnded) {
+  test_support::ChildOptions options;
+  options.own_process_group = true;
+  test_support::ChildProcess child({"/usr/bin/perl", "-e", "sleep 1; $SIG{INT} = sub { exit 3 }; sleep 1"},
+                                   options);
+  child.release();
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(interrupt_state(child.pid()), GroupState::not_yet);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (interrupt_state(child.pid()) == GroupState::not_yet && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(interrupt_state(child.pid()), GroupState::catches);
+  const ChildResult result = child.finish(30);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(interrupt_state(child.pid()), GroupState::ended);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/fuzz/oracle.h"
+#include "tests/fuzz/process_group.h"
 #include "tests/fuzz/shrinker.h"
 
 namespace fuzz {
@@ -81,8 +82,9 @@ class Campaign {
   };
 
   // Runs the program; with a budget, a run that has printed no `s` line by then is interrupted as Ctrl-C
-  // would: SIGINT to its whole group, again after each further budget (the pipeline's first stage hands
-  // over its best model to the second, which then needs a stop request of its own), within the time limit.
+  // would: SIGINT to its whole group once the program catches it, again after each further budget (the
+  // pipeline's first stage hands over its best model to the second, which then needs a stop request of its
+  // own), within the time limit.
   ChildResult run_program(const std::vector<std::string>& argv, const test_support::ChildOptions& limits,
                           double budget, bool& interrupted) {
     interrupted = false;
@@ -101,6 +103,12 @@ class Campaign {
     };
     for (double next = budget; next + 1 < options_.time_limit; next += budget) {
       if (child.wait_until(answered, next - elapsed()) || elapsed() < next) break;  // answered, or ended
+      // Not before the program has its handler: a loaded machine can keep it from main() that long, and
+      // the signal's default action would end it with no answer.
+      GroupState state;
+      while ((state = interrupt_state(child.pid())) == GroupState::not_yet && elapsed() < options_.time_limit)
+        child.keep_reading(std::chrono::milliseconds(10));
+      if (state != GroupState::catches) break;
       kill(-child.pid(), SIGINT);
       interrupted = true;
     }
