@@ -103,6 +103,7 @@ class Turns {
  private:
   std::optional<EngineResult> core_guided_turn(CoreGuidedSearch& search, Clock::duration length);
   std::optional<EngineResult> parked_turn(Clock::duration length);
+  std::optional<EngineResult> parked_engine_still_running();
   void start_parked_engine();
   void end_parked_engine();
   std::optional<EngineResult> dropped_out(const SearchContext& engine);
@@ -171,9 +172,11 @@ std::optional<EngineResult> Turns::core_guided_turn(CoreGuidedSearch& search, Cl
   if (!core_guided_running_) return std::nullopt;
   core_guided_stop_.store(false);
   if (whole_.stopping()) return EngineResult::interrupted;
+  if (const auto overlap = parked_engine_still_running()) return overlap;
   alarm_.ring_at(Clock::now() + length);
   const EngineResult result = search.run();
   alarm_.disarm();
+  if (const auto overlap = parked_engine_still_running()) return overlap;
   if (result == EngineResult::interrupted) {
     if (whole_.stopping()) return EngineResult::interrupted;
     if (proved_by_bounds()) return EngineResult::optimum_proved;
@@ -207,6 +210,16 @@ std::optional<EngineResult> Turns::parked_turn(Clock::duration length) {
   end_parked_engine();
   if (*result == EngineResult::gave_up) return dropped_out(parked_context_);
   return result;
+}
+
+// The two engines share the incumbent and the bounds without locks, which holds only while the gate keeps
+// the parked one still for the whole of core-guided search's turn: should it not, the search gives up
+// rather than go on with state both may have written.
+std::optional<EngineResult> Turns::parked_engine_still_running() {
+  if (!parked_running_ || gate_.running() == 0) return std::nullopt;
+  whole_.failure = "the parked engine was running in core-guided search's turn";
+  core_guided_running_ = false;
+  return EngineResult::gave_up;
 }
 
 // The parked engine runs on a thread of its own (branch and bound with its workers), parked at the gate

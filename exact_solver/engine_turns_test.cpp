@@ -134,6 +134,48 @@ TEST(EngineTurns, CoreGuidedTurnsRunNoLinearSearchBeside) {
   }
 }
 
+// A stand-in for the parked engine that is never done: between its looks for a stop request (where the gate
+// parks it) it works for a millisecond, marked as inside its turn. Plain function: the schedule takes one.
+std::atomic<bool> stand_in_started{false}, stand_in_inside{false};
+EngineResult stand_in_busy_engine(SearchContext& context) {
+  stand_in_started.store(true);
+  for (;;) {
+    stand_in_inside.store(false);
+    if (context.stopping()) return EngineResult::interrupted;
+    stand_in_inside.store(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+}
+
+// Two engines never run at once: every bound core-guided search raises and every model it finds once the
+// other engine has had a turn comes while that one is parked, over hundreds of one-millisecond turns each.
+TEST(EngineTurns, TheParkedEngineIsStillThroughoutCoreGuidedSearchsTurns) {
+  const maxsat::Instance instance = max_3_sat(7, 50, 300);
+  const std::atomic<bool> never_stop{false};
+  Incumbent incumbent(instance);
+  std::atomic<int> reports{0}, overlaps{0};
+  const auto report = [&] {
+    if (!stand_in_started.load()) return;
+    ++reports;
+    if (stand_in_inside.load()) ++overlaps;
+  };
+  incumbent.on_improvement = [&](Cost) { report(); };
+  SearchContext context(instance, incumbent, never_stop);
+  context.on_bounds = [&](Cost, Cost) { report(); };
+  context.threads = 2;
+  const EngineResult result =
+      solve_by_turns(context, TurnSchedule{.parked_engine = stand_in_busy_engine,
+                                           .favoured_first = std::chrono::milliseconds(1),
+                                           .favoured_growth = 1,
+                                           .other_first = std::chrono::milliseconds(1),
+                                           .other_growth = 1});
+  ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
+  EXPECT_GT(reports.load(), 0);
+  EXPECT_EQ(overlaps.load(), 0);
+}
+
 // A stop request while the engines take turns (here at the first model, whichever engine found it) ends
 // the search with that model, whoever has the turn and however long the turns are.
 TEST(EngineTurns, StopsAtARequestWithTheBestModel) {

@@ -14,6 +14,11 @@ void TurnGate::close() {
   changed_.wait(guard, [this] { return parked_ == members_; });
 }
 
+int TurnGate::running() {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return members_ - parked_;
+}
+
 void TurnGate::enter() {
   std::unique_lock<std::mutex> guard(lock_);
   changed_.wait(guard, [this] { return open_.load(std::memory_order_relaxed); });

@@ -61,6 +61,8 @@ class TurnGate {
   // The owner of the turns: hands the turn to the members, and takes it back.
   void open();
   void close();  // returns once every member is parked
+  // Members neither parked nor absent: 0 whenever the gate has been closed since the last open().
+  int running();
 
  private:
   void enter();

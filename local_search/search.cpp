@@ -454,6 +454,10 @@ StopReason LocalSearch::search(const Budget& budget,
     flip(var);
     record_flip(var);
     assert(step_ % kFlipsBetweenStateChecks != 0 || incremental_state_holds());
+    if (params_.flips_between_state_checks != 0 && step_ % params_.flips_between_state_checks == 0 &&
+        !incremental_state_holds()) {
+      ++state_mismatches_;
+    }
     note_progress(on_improvement);
   }
 }

@@ -61,6 +61,10 @@ struct SearchParams {
   std::uint64_t stall_max_floor = 100'000;
   double stall_factor = 1.0;
   std::uint64_t restart_steps = 500'000;
+  // For tests, in any build: every this many flips (0: never) the incrementally kept state (clause counts,
+  // falsified lists, scores) is compared with a recount, and each mismatch counted (state_mismatches()).
+  // Debug builds also assert it every 4096 flips.
+  std::uint64_t flips_between_state_checks = 0;
 };
 
 enum class StopReason {
@@ -109,6 +113,8 @@ class LocalSearch {
   const std::vector<std::uint8_t>& best_model() const { return best_model_; }
   maxsat::Cost best_cost() const { return best_cost_; }
   std::uint64_t steps() const { return step_; }
+  // Checks of the incremental state that found it off (see SearchParams::flips_between_state_checks).
+  std::uint64_t state_mismatches() const { return state_mismatches_; }
 
  private:
   struct ClauseState {
@@ -192,6 +198,7 @@ class LocalSearch {
   maxsat::Cost soft_cost_ = 0;           // original weight of falsified soft clauses, constant cost included
 
   std::uint64_t step_ = 0;
+  std::uint64_t state_mismatches_ = 0;
   std::uint64_t progress_step_ =
       0;  // step of the last new best (or, before any, of the fewest hard falsified)
   std::uint64_t restart_step_ = 0;

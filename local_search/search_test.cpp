@@ -148,6 +148,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchMatchesBruteForce,
                                            RandomCase{5, 10, 80, 2, 2, 9},  // hard-heavy, maybe infeasible
                                            RandomCase{6, 16, 90, 3, 5, 1000}));
 
+// The scores, clause counts and falsified lists are kept up by every flip, weighting step, smoothing and
+// restart: after each flip they must equal a recount, on instances that get stuck often (so that weights
+// grow and are smoothed back) with and without hard clauses, small and huge weights.
+TEST(Search, IncrementalStateMatchesARecountAfterEveryFlip) {
+  struct Case {
+    std::uint64_t seed;
+    int vars, clauses, max_len, hard_every;
+    std::uint64_t max_weight;
+  };
+  for (const Case& c : {Case{11, 20, 200, 3, 0, 1}, Case{12, 25, 180, 3, 3, 1}, Case{13, 25, 200, 4, 4, 50},
+                        Case{14, 18, 150, 3, 2, INT64_MAX}}) {
+    SCOPED_TRACE(c.seed);
+    const maxsat::Instance instance = maxsat::parse_instance(
+        test_support::random_clauses_text(c.seed, c.vars, c.clauses, c.max_len, c.hard_every, c.max_weight),
+        "random");
+    const Formula formula = greedy::build_formula(instance);
+    SearchParams params;
+    params.stall_base_steps = 3'000;
+    params.stall_steps_per_clause = 0;
+    params.restart_steps = 1'000;
+    params.smooth_chance = 1 << 17;
+    params.flips_between_state_checks = 1;
+    LocalSearch ls(formula, params, c.seed);
+    ls.run(generous_budget(), [](const Improvement&) {});
+    EXPECT_GT(ls.steps(), 1'000u);
+    EXPECT_EQ(ls.state_mismatches(), 0u);
+  }
+}
+
 TEST(Search, SameSeedGivesTheSameRun) {
   const maxsat::Instance instance =
       maxsat::parse_instance(test_support::random_clauses_text(7, 40, 400, 3, 6, 50), "random");

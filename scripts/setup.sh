@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds in release
 # mode into build/ (or into $BUILD_DIR). Extra arguments go to the cmake configure step; $EXTRA_PACKAGES
-# names more packages to install when missing.
+# names more packages to install when missing; $BUILD_TARGETS, when set, the only targets built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -22,4 +22,6 @@ fi
 
 build_dir=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

@@ -213,6 +213,37 @@ TEST(CoreGuidedTechniques, SymmetryBreakingKeepsTheOptimum) {
   EXPECT_GT(clauses, 0u);
 }
 
+// The boundary of hardening: p conflicting pairs (z) / (not z) and u soft units, all of weight w, from the
+// model that pays for one unit and one clause of each pair. Once the p cores are in, the gap between that
+// model's cost and the lower bound is w, and so is the heaviest objective literal: every unit must be
+// hardened there, and the search needs no core among them.
+TEST(CoreGuidedTechniques, HardensWhereTheHeaviestWeightEqualsTheGap) {
+  const std::atomic<bool> never_stop{false};
+  struct Case {
+    int pairs, units;
+    maxsat::Weight weight;
+  };
+  for (const Case& c : {Case{1, 1, 1}, Case{1, 4, 7}, Case{3, 2, 5}, Case{2, 6, 1'000'000'000'000}}) {
+    SCOPED_TRACE(testing::Message() << c.pairs << " pairs, " << c.units << " units, weight " << c.weight);
+    maxsat::Instance instance;
+    for (int z = 1; z <= c.pairs; ++z) {
+      instance.add_clause(std::vector<int>{z}, c.weight);
+      instance.add_clause(std::vector<int>{-z}, c.weight);
+    }
+    for (int x = c.pairs + 1; x <= c.pairs + c.units; ++x) instance.add_clause(std::vector<int>{x}, c.weight);
+    Incumbent incumbent(instance);
+    ASSERT_TRUE(incumbent.offer(all_true_but_last(instance)));
+    SearchContext context(instance, incumbent, never_stop);
+    CoreGuidedSearch search(
+        context, {.at_most_ones = false, .break_symmetries = false, .linear_search_beside = false});
+    ASSERT_EQ(search.run(), EngineResult::optimum_proved) << context.failure;
+    EXPECT_TRUE(incumbent.cost() == static_cast<maxsat::Cost>(c.pairs) * c.weight);
+    EXPECT_EQ(search.statistics().cores, static_cast<std::uint64_t>(c.pairs));
+    EXPECT_GE(search.statistics().hardened_literals, static_cast<std::uint64_t>(c.units))
+        << search.statistics().text();
+  }
+}
+
 // Soft units that the hard clauses forbid pairwise: one group pays for all but one of them, and the search
 // proves the optimum without a single core.
 TEST(CoreGuidedTechniques, AtMostOneGroupNeedsNoCore) {

@@ -164,9 +164,22 @@ std::uint32_t image_of(std::uint32_t bits, int n, const LiteralPermutation& gene
   return image;
 }
 
+// Whether an assignment is no greater than its image under the generator, comparing the moved variables
+// in the generator's order (false before true): what one whole chain of clauses asks of it.
+bool at_most_its_image(std::uint32_t bits, int n, const LiteralPermutation& generator) {
+  const std::vector<bool> value = values_of(bits, n);
+  for (const auto& [var, lit] : generator.images) {
+    const bool own = value[var - 1];
+    if (own != holds(value, lit)) return !own;
+  }
+  return true;
+}
+
 // Every assignment's set of images under the generators holds one that satisfies the clauses: its
-// lexicographically smallest (variable 1 first, false before true). Each set is gone through once.
-void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& limits) {
+// lexicographically smallest (variable 1 first, false before true). Each set is gone through once. With
+// every chain whole, the clauses keep exactly the assignments no greater than their image under each
+// generator; cut chains keep more (never fewer).
+void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& limits, bool chains_whole) {
   const std::vector<LiteralPermutation> generators = generators_of(instance);
   std::vector<std::vector<int>> clauses;
   int next_var = instance.num_vars;
@@ -176,9 +189,11 @@ void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& li
   const int n = instance.num_vars;
   ASSERT_LE(n, 16);
   std::vector<bool> seen(std::size_t{1} << n, false);
-  std::size_t kept = 0;
+  std::size_t kept = 0, leaders = 0;
   for (std::uint32_t bits = 0; bits < (1u << n); ++bits) {
     kept += satisfies(clauses, n, values_of(bits, n)) ? 1 : 0;
+    leaders += std::all_of(generators.begin(), generators.end(),
+                           [&](const LiteralPermutation& g) { return at_most_its_image(bits, n, g); });
     if (seen[bits]) continue;
     seen[bits] = true;
     std::vector<std::uint32_t> orbit{bits};
@@ -195,6 +210,11 @@ void expect_lex_leaders_kept(const Instance& instance, const LexLeaderLimits& li
     for (std::uint32_t member : orbit) smallest = std::min(smallest, values_of(member, n));
     ASSERT_TRUE(satisfies(clauses, n, smallest)) << "assignment " << bits;
   }
+  if (chains_whole) {
+    EXPECT_EQ(kept, leaders);
+  } else {
+    EXPECT_GE(kept, leaders);
+  }
   if (!generators.empty()) {
     EXPECT_LT(kept, 1u << n);
   }
@@ -205,20 +225,21 @@ TEST(LexLeader, KeepsTheSmallestOfEverySetOfSymmetricAssignments) {
     const char* name;
     Instance instance;
     LexLeaderLimits limits;
+    bool chains_whole;
   };
   const Case cases[] = {
-      {"pigeons and holes", pigeons_in_holes(4, 3), {}},
-      {"chains cut short", pigeons_in_holes(4, 3), {.max_variables_per_generator = 2}},
-      {"few clauses", pigeons_in_holes(3, 3), {.max_clauses = 7}},
-      {"a variable and its negation", from_clauses({{3, {1}}, {3, {-1}}, {1, {2}}}), {}},
+      {"pigeons and holes", pigeons_in_holes(4, 3), {}, true},
+      {"chains cut short", pigeons_in_holes(4, 3), {.max_variables_per_generator = 2}, false},
+      {"few clauses", pigeons_in_holes(3, 3), {.max_clauses = 7}, false},
+      {"a variable and its negation", from_clauses({{3, {1}}, {3, {-1}}, {1, {2}}}), {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_lex_leaders_kept(c.instance, c.limits);
+    expect_lex_leaders_kept(c.instance, c.limits, c.chains_whole);
   }
   for (std::uint64_t seed = 0; seed < 40; ++seed) {
     SCOPED_TRACE(seed);
-    expect_lex_leaders_kept(test_support::random_mirrored(seed, 10), {});
+    expect_lex_leaders_kept(test_support::random_mirrored(seed, 10), {}, true);
   }
 }
 

@@ -156,7 +156,7 @@ Verdict judge_model(const Instance& instance, const OracleAnswer& truth, const A
 }  // namespace
 
 Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const ChildResult& run,
-                  Program program, long memory_mb) {
+                  Program program, long memory_mb, bool interrupted) {
   if (!run.started) return fail("harness", "the program could not be started");
   const std::string time = " after " + std::to_string(run.seconds).substr(0, 5) + " s, peak " +
                            std::to_string(run.max_rss_kb / 1024) + " MB";
@@ -176,6 +176,13 @@ Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const Chi
   if (run.signal != 0) return fail("crash", "killed by signal " + std::to_string(run.signal) + time);
   if (!stray.empty()) return fail("output-format", "unknown line '" + stray + "'");
   if (bad_cost) return fail("output-format", "malformed o line");
+  if (interrupted && program == Program::pipeline && answer.status_lines.empty()) {
+    if (truth.hard_satisfiable && !answer.costs.empty() && answer.costs.back() < truth.optimum) {
+      return fail("wrong-cost", "o " + to_decimal(answer.costs.back()) + " is below the optimum " +
+                                    to_decimal(truth.optimum));
+    }
+    return {};
+  }
   if (!answered)
     return fail("status-lines", std::to_string(answer.status_lines.size()) + " s lines, exit code " +
                                     std::to_string(run.exit_code));
@@ -200,12 +207,15 @@ Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const Chi
     return fail("output-format", "unknown status '" + std::string(status) + "'");
   }
   if (status == "UNKNOWN") {
+    if (interrupted) return {};
     if (looks_out_of_memory(run, memory_mb)) return fail("memory", "s UNKNOWN for want of memory" + time);
     return fail("no-proof", "s UNKNOWN" + time);
   }
   const Verdict model = judge_model(instance, truth, answer);
   if (!model.passed()) return model;
-  if (status == "SATISFIABLE") return fail("no-proof", "s SATISFIABLE without an interruption");
+  if (status == "SATISFIABLE") {
+    return interrupted ? Verdict{} : fail("no-proof", "s SATISFIABLE without an interruption");
+  }
   if (answer.costs.back() != truth.optimum) {
     return fail("wrong-cost", "claims optimum " + to_decimal(answer.costs.back()) + ", the optimum is " +
                                   to_decimal(truth.optimum));

@@ -25,7 +25,10 @@ enum class Program {
   pipeline,  // the front-end: exit 0 once both stages ran
 };
 
+// `interrupted`: the run was asked to stop (SIGINT) before it answered. Then a checked model without a proof
+// (`s SATISFIABLE`), `s UNKNOWN`, or for the pipeline no answer at all (stopped in its first stage) passes,
+// as long as no cost below the optimum was claimed.
 Verdict judge_run(const Instance& instance, const OracleAnswer& truth, const ChildResult& run,
-                  Program program, long memory_mb);
+                  Program program, long memory_mb, bool interrupted = false);
 
 }  // namespace fuzz

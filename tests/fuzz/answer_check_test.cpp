@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/fuzz/generator.h"
 #include "tests/fuzz/oracle.h"
+#include "tests/fuzz/outside_families.h"
+#include "tests/fuzz/process_group.h"
 
 namespace fuzz {
 namespace {
@@ -42,6 +47,8 @@ struct JudgeCase {
   const char* out;
   int exit_code;
   const char* expected_kind;  // "" = passes
+  bool interrupted = false;   // asked to stop at the budget before it answered
+  Program program = Program::molvane;
 };
 
 class Judge : public ::testing::TestWithParam<JudgeCase> {};
@@ -53,7 +60,8 @@ TEST_P(Judge, ClassifiesTheAnswer) {
   run.started = run.exited = true;
   run.exit_code = c.exit_code;
   run.out = c.out;
-  const Verdict verdict = judge_run(instance, *solve_by_enumeration(instance), run, Program::molvane, 1024);
+  const Verdict verdict =
+      judge_run(instance, *solve_by_enumeration(instance), run, c.program, 1024, c.interrupted);
   EXPECT_EQ(verdict.kind, c.expected_kind) << verdict.detail;
 }
 
@@ -75,7 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"unsat_claimed", Header::modern, "s UNSATISFIABLE\n", 20, "wrong-unsat"},
         JudgeCase{"gave_up", Header::modern, "s UNKNOWN\n", 0, "no-proof"},
         JudgeCase{"gave_up_for_memory", Header::modern, "c stopped: std::bad_alloc\ns UNKNOWN\n", 0,
-                  "memory"}),
+                  "memory"},
+        // Stopped at the budget: a checked model without proof passes, nothing below the optimum does.
+        JudgeCase{"stopped_model", Header::modern, "o 5\ns SATISFIABLE\nv 01\n", 10, "", true},
+        JudgeCase{"unstopped_model", Header::modern, "o 5\ns SATISFIABLE\nv 01\n", 10, "no-proof"},
+        JudgeCase{"stopped_model_breaks_hard", Header::modern, "o 8\ns SATISFIABLE\nv 11\n", 10, "bad-model",
+                  true},
+        JudgeCase{"stopped_below_optimum", Header::modern, "o 0\ns SATISFIABLE\nv 10\n", 10, "wrong-cost",
+                  true},
+        JudgeCase{"stopped_wrong_unsat", Header::modern, "s UNSATISFIABLE\n", 20, "wrong-unsat", true},
+        JudgeCase{"pipeline_stopped_first_stage", Header::modern, "o 5\n", 0, "", true, Program::pipeline},
+        JudgeCase{"pipeline_stopped_below_optimum", Header::modern, "o 2\n", 0, "wrong-cost", true,
+                  Program::pipeline},
+        JudgeCase{"unstopped_pipeline_silent", Header::modern, "o 5\n", 0, "status-lines", false,
+                  Program::pipeline}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judge, ATimeoutOrASignalFailsWhateverWasPrinted) {
@@ -102,6 +123,33 @@ TEST(Planting, AgreesWithEnumerationWhereBothAreKnown) {
     enumerated += solve_by_enumeration(instance).has_value();
   }
   EXPECT_GT(enumerated, 0);
+}
+
+TEST(Planting, CommonPartCoresAgreeWithEnumeration) {
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    Random random(seed);
+    const Instance instance = planted_common_part(random, 8, 14);
+    EXPECT_EQ(planting_disagrees(instance), std::nullopt) << "seed " << seed;
+  }
+}
+
+// The budget's stop request waits until the group catches SIGINT: here a program that sets its handler
+// after a moment, then ends (perl: a shell may catch SIGINT from its start).
+TEST(ProcessGroup, TellsWhenAHandlerIsThereAndWhenTheGroupHasEnded) {
+  test_support::ChildOptions options;
+  options.own_process_group = true;
+  test_support::ChildProcess child({"/usr/bin/perl", "-e", "sleep 1; $SIG{INT} = sub { exit 3 }; sleep 1"},
+                                   options);
+  child.release();
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(interrupt_state(child.pid()), GroupState::not_yet);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (interrupt_state(child.pid()) == GroupState::not_yet && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(interrupt_state(child.pid()), GroupState::catches);
+  const ChildResult result = child.finish(30);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(interrupt_state(child.pid()), GroupState::ended);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "tests/fuzz/campaign.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -8,6 +12,7 @@
 #include <sstream>
 
 #include "tests/fuzz/oracle.h"
+#include "tests/fuzz/process_group.h"
 #include "tests/fuzz/shrinker.h"
 
 namespace fuzz {
@@ -21,6 +26,7 @@ struct FamilyTotals {
   int instances = 0;
   int passed = 0;
   int skipped = 0;                      // more variables than enumeration takes
+  int interrupted = 0;                  // passed, stopped at the proof budget
   std::map<std::string, int> failures;  // by kind
 };
 
@@ -72,10 +78,46 @@ class Campaign {
   struct Outcome {
     Verdict verdict;
     ChildResult run;
+    bool interrupted = false;
   };
 
+  // Runs the program; with a budget, a run that has printed no `s` line by then is interrupted as Ctrl-C
+  // would: SIGINT to its whole group once the program catches it, again after each further budget (the
+  // pipeline's first stage hands over its best model to the second, which then needs a stop request of its
+  // own), within the time limit.
+  ChildResult run_program(const std::vector<std::string>& argv, const test_support::ChildOptions& limits,
+                          double budget, bool& interrupted) {
+    interrupted = false;
+    if (budget <= 0 || budget >= options_.time_limit) {
+      return test_support::run_child(argv, limits, options_.time_limit);
+    }
+    test_support::ChildProcess child(argv, limits);
+    child.release();
+    if (!child.started()) return child.finish(0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto answered = [](const ChildResult& r) {
+      return r.out.starts_with("s ") || r.out.find("\ns ") != std::string::npos;
+    };
+    for (double next = budget; next + 1 < options_.time_limit; next += budget) {
+      if (child.wait_until(answered, next - elapsed()) || elapsed() < next) break;  // answered, or ended
+      // Not before the program has its handler: a loaded machine can keep it from main() that long, and
+      // the signal's default action would end it with no answer.
+      GroupState state;
+      while ((state = interrupt_state(child.pid())) == GroupState::not_yet && elapsed() < options_.time_limit)
+        child.keep_reading(std::chrono::milliseconds(10));
+      if (state != GroupState::catches) break;
+      kill(-child.pid(), SIGINT);
+      interrupted = true;
+    }
+    return child.finish(std::max(1.0, options_.time_limit - elapsed()));
+  }
+
   // Writes the instance, runs the program on it and judges the answer.
-  Outcome solve(const Instance& instance, const OracleAnswer& truth, const std::string& name) {
+  Outcome solve(const Instance& instance, const OracleAnswer& truth, const std::string& name,
+                double budget = 0) {
     const fs::path file = fs::absolute(work_dir_ / (name + (instance.gzip ? ".wcnf.gz" : ".wcnf")));
     write_file(instance, file.string());
     // In a process group of its own, all of which is killed at the end (a stage the front-end left
@@ -94,17 +136,38 @@ class Campaign {
       limits.working_directory = pipeline_dir_.string();
     }
     Outcome outcome;
-    outcome.run = test_support::run_child(argv, limits, options_.time_limit);
+    outcome.run = run_program(argv, limits, budget, outcome.interrupted);
     clear_run_files();
     fs::remove(file);
-    outcome.verdict = judge_run(instance, truth, outcome.run, options_.program, options_.memory_mb);
+    outcome.verdict =
+        judge_run(instance, truth, outcome.run, options_.program, options_.memory_mb, outcome.interrupted);
     return outcome;
+  }
+
+  // The instance kept as OUT/instances/FAMILY-sSEED.wcnf, its reference answer in a comment line.
+  void write_instance(const std::string& family, std::uint64_t seed, Instance instance) {
+    const fs::path dir = fs::path(options_.out_dir) / "instances";
+    fs::create_directories(dir);
+    const std::optional<OracleAnswer> truth = reference_answer(instance);
+    instance.gzip = false;
+    std::ofstream out(dir / (family + "-s" + std::to_string(seed) + ".wcnf"));
+    out << "c optimum: "
+        << (!truth                    ? "?"
+            : truth->hard_satisfiable ? to_decimal(truth->optimum)
+                                      : "none (unsatisfiable)")
+        << "\n"
+        << to_text(instance);
   }
 
   void one_instance(const std::string& family, std::uint64_t seed) {
     FamilyTotals& totals = totals_[family];
     ++totals.instances;
     const Instance instance = generate(family, seed, options_.limits);
+    if (options_.write_only) {
+      write_instance(family, seed, instance);
+      ++totals.passed;
+      return;
+    }
     const std::optional<OracleAnswer> truth = reference_answer(instance);
     if (!truth) {
       ++totals.skipped;
@@ -116,20 +179,23 @@ class Campaign {
       log_ << "FAIL generator " << family << " seed " << seed << ": " << *disagreement << std::endl;
       return;
     }
-    const Outcome outcome = solve(instance, *truth, "instance");
+    const Family* about = find_family(family);
+    const double budget = about && about->proof_budgeted ? options_.budget_seconds : 0;
+    const Outcome outcome = solve(instance, *truth, "instance", budget);
     if (outcome.verdict.passed()) {
       ++totals.passed;
+      totals.interrupted += outcome.interrupted;
       return;
     }
     ++failing_instances_;
     ++totals.failures[outcome.verdict.kind];
     log_ << "FAIL " << program_name(options_.program) << " " << family << " seed " << seed << ": "
          << outcome.verdict.kind << " (" << outcome.verdict.detail << ")" << std::endl;
-    keep_failure(family, seed, instance, outcome);
+    keep_failure(family, seed, instance, outcome, budget);
   }
 
   void keep_failure(const std::string& family, std::uint64_t seed, const Instance& instance,
-                    const Outcome& first) {
+                    const Outcome& first, double budget) {
     const std::string kind = first.verdict.kind;
     FailureGroup& group = groups_[{family, kind}];
     ++group.count;
@@ -145,7 +211,7 @@ class Campaign {
             (truth->hard_satisfiable && candidate.listed_vars() > options_.limits.max_listed_vars)) {
           return false;
         }
-        Outcome outcome = solve(candidate, *truth, "candidate");
+        Outcome outcome = solve(candidate, *truth, "candidate", budget);
         if (outcome.verdict.kind != kind) return false;
         last = std::move(outcome);
         return true;
@@ -205,6 +271,7 @@ class Campaign {
       all.instances += t.instances;
       all.passed += t.passed;
       all.skipped += t.skipped;
+      all.interrupted += t.interrupted;
       for (const auto& [kind, count] : t.failures) all.failures[kind] += count;
     }
     print_row(text, "all", all);
@@ -228,6 +295,8 @@ class Campaign {
       kinds += " " + kind + " " + std::to_string(count);
     }
     if (t.skipped > 0) kinds += " (skipped, too many variables: " + std::to_string(t.skipped) + ")";
+    if (t.interrupted > 0)
+      kinds += " (passed when stopped at the budget: " + std::to_string(t.interrupted) + ")";
     text << std::left << std::setw(13) << name << std::right << std::setw(10) << t.instances << std::setw(8)
          << t.passed << std::setw(8) << failed << " " << kinds << "\n";
   }

@@ -19,6 +19,8 @@ const char* const kUsage = R"(usage: maxsat_fuzz [options]
   --seed S             first seed (default 1)
   --seeds LIST         these seeds instead (comma-separated)
   --time-limit SEC     wall time per run (default 5)
+  --budget SEC         families marked (budgeted) are asked to stop after this and judged as stopped
+                       runs: a model no worse than the optimum, no proof needed (default 2)
   --memory-mb MB       address-space limit per process (default 1024; 0: none, e.g. under sanitizers)
   --bin DIR            directory of molvane, TRUVIK2014 and truvik_to_molvane (default build/bin)
   --out DIR            work files, failures/ and summaries (default fuzz-out)
@@ -27,6 +29,7 @@ const char* const kUsage = R"(usage: maxsat_fuzz [options]
   --shrinks-per-kind N failures of one family and kind that are shrunk (default 1)
   --max-index N        largest variable index of the sparse family (default 10000000)
   --max-listed N       most variables an answer may have to list (default 10000000)
+  --write-only         write the instances (and their answers) to OUT/instances/ and run nothing
   --list-families      print the families and exit
 families:
 )";
@@ -57,7 +60,8 @@ std::vector<std::string> family_list(const std::string& text) {
 
 void print_families(std::ostream& out) {
   for (const fuzz::Family& family : fuzz::families()) {
-    out << "  " << family.name << ": " << family.description << "\n";
+    out << "  " << family.name << ": " << family.description << (family.proof_budgeted ? " (budgeted)" : "")
+        << "\n";
   }
 }
 
@@ -73,6 +77,10 @@ fuzz::CampaignOptions parse(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--pipeline") {
       options.program = fuzz::Program::pipeline;
+      continue;
+    }
+    if (arg == "--write-only") {
+      options.write_only = true;
       continue;
     }
     if (arg == "--list-families") {
@@ -91,6 +99,8 @@ fuzz::CampaignOptions parse(int argc, char** argv) {
       for (const std::string& seed : split(value)) seeds.push_back(std::stoull(seed));
     } else if (arg == "--time-limit") {
       options.time_limit = std::stod(value);
+    } else if (arg == "--budget") {
+      options.budget_seconds = std::stod(value);
     } else if (arg == "--memory-mb") {
       options.memory_mb = std::stol(value);
     } else if (arg == "--bin") {

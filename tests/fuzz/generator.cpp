@@ -9,6 +9,7 @@
 #include "tests/fuzz/clause_making.h"
 #include "tests/fuzz/clique_family.h"
 #include "tests/fuzz/components_family.h"
+#include "tests/fuzz/outside_families.h"
 #include "tests/fuzz/random.h"
 #include "tests/fuzz/structured_families.h"
 
@@ -280,6 +281,22 @@ Instance weighted(Random& random, const GeneratorLimits&) {
   return instance;
 }
 
+// Scattered indices, then often a declared count far above them: most of the variables a `v` line lists
+// occur in no clause.
+Instance dressed_with_unused_vars(Random& random, const GeneratorLimits& limits) {
+  Instance instance = unused_vars(random, limits);
+  dress(instance, random);
+  const auto used = static_cast<std::uint64_t>(instance.max_var());
+  if (instance.classic() && random.chance(1, 2) && limits.max_listed_vars > used) {
+    instance.declared_vars =
+        used + 1 + random.below(std::min<std::uint64_t>(limits.max_listed_vars - used, 50'000));
+  }
+  return instance;
+}
+
+// Families that pick their own header and declared counts.
+bool dresses_itself(const std::string& family) { return family == "sparse" || family == "unused-vars"; }
+
 // FNV-1a: the same on every platform, unlike std::hash.
 std::uint64_t name_hash(const std::string& name) {
   std::uint64_t hash = 0xCBF29CE484222325ULL;
@@ -307,6 +324,12 @@ const std::map<std::string, Maker>& makers() {
        [](Random& random, const GeneratorLimits& limits) {
          return independent_parts(random, limits, {tiny, degenerate, big_weights});
        }},
+      {"wide-random", wide_random},
+      {"spread-weights", spread_weights},
+      {"common-part", common_part},
+      {"lex-layers", lexicographic_layers},
+      {"hard-only", hard_only},
+      {"unused-vars", dressed_with_unused_vars},
   };
   return table;
 }
@@ -315,34 +338,51 @@ const std::map<std::string, Maker>& makers() {
 
 const std::vector<Family>& families() {
   static const std::vector<Family> list = {
-      {"tiny", "1-6 variables, up to 12 random clauses", false},
-      {"hard-heavy", "many three-literal hard clauses, often unsatisfiable", false},
-      {"degenerate", "empty, tautological, repeated and duplicated clauses, zero weights", false},
-      {"big-weights", "weights near 2^63-1, all different, sums beyond 64 bits", false},
-      {"sparse", "few variables with indices up to ~10^7, p lines declaring up to 2147483646", true},
-      {"dense", "15-20 variables, 100-300 soft 3-literal clauses, weights ~10^14", false},
-      {"weighted", "weighted partial, up to 20 variables and 80 clauses", false},
+      {"tiny", "1-6 variables, up to 12 random clauses", false, false},
+      {"hard-heavy", "many three-literal hard clauses, often unsatisfiable", false, false},
+      {"degenerate", "empty, tautological, repeated and duplicated clauses, zero weights", false, false},
+      {"big-weights", "weights near 2^63-1, all different, sums beyond 64 bits", false, false},
+      {"sparse", "few variables with indices up to ~10^7, p lines declaring up to 2147483646", true, false},
+      {"dense", "15-20 variables, 100-300 soft 3-literal clauses, weights ~10^14", false, false},
+      {"weighted", "weighted partial, up to 20 variables and 80 clauses", false, false},
       {"layered-levels",
-       "12-42 variables in layers, ~3 hard clauses per variable, weights in levels, planted", false},
-      {"graph-covers", "maximum clique, minimum vertex and set cover, up to 20 vertices or sets", false},
-      {"at-most-one", "overlapping at-most-one and exactly-one groups, pairwise and ladder encodings", false},
-      {"planted-scale", "200-6000 variables, implication-chain cores, planted optimum", false},
-      {"weighted-cliques", "independent-set problems of 12-48 vertices, clique or cover encoding, planted",
+       "12-42 variables in layers, ~3 hard clauses per variable, weights in levels, planted", false, false},
+      {"graph-covers", "maximum clique, minimum vertex and set cover, up to 20 vertices or sets", false,
        false},
-      {"components", "independent parts side by side, some satisfied throughout", false},
+      {"at-most-one", "overlapping at-most-one and exactly-one groups, pairwise and ladder encodings", false,
+       false},
+      {"planted-scale", "200-6000 variables, implication-chain cores, planted optimum", false, false},
+      {"weighted-cliques", "independent-set problems of 12-48 vertices, clique or cover encoding, planted",
+       false, false},
+      {"components", "independent parts side by side, some satisfied throughout", false, false},
+      {"wide-random", "random clauses of 1-6 literals, tautologies and repeated literals, none to half hard",
+       false, false},
+      {"spread-weights", "weights of every size from 1 to 2^63-1", false, false},
+      {"common-part", "weights B + r (B ~ 10^16, r < 10^4), no hard clauses, a third tautological", false,
+       true},
+      {"lex-layers", "weights in 2-5 layers, each above the sum of all lighter ones", false, false},
+      {"hard-only", "hard clauses of 1-6 literals only: cost 0 or no model", false, false},
+      {"unused-vars", "at most 16 variables used at scattered indices, declared counts far above", false,
+       false},
   };
   return list;
 }
 
 bool is_family(const std::string& name) { return makers().count(name) > 0; }
 
+const Family* find_family(const std::string& name) {
+  for (const Family& family : families()) {
+    if (family.name == name) return &family;
+  }
+  return nullptr;
+}
+
 Instance generate(const std::string& family, std::uint64_t seed, const GeneratorLimits& limits) {
   const auto maker = makers().find(family);
   if (maker == makers().end()) throw std::invalid_argument("unknown family " + family);
   Random random(mix_seed(seed, name_hash(family)));
   Instance instance = maker->second(random, limits);
-  // `sparse` dresses itself (its declared count depends on the header).
-  if (family != "sparse") dress(instance, random);
+  if (!dresses_itself(family)) dress(instance, random);
   return instance;
 }
 

@@ -22,7 +22,12 @@ struct Family {
   std::string name;
   std::string description;
   bool pathological_size;  // huge indices or declared counts: slow to list, left out of quick batches
+  // A proof may take longer than a run's budget: such a run is interrupted (SIGINT) at the budget and
+  // judged as an interrupted one (its best model checked, no proof asked for).
+  bool proof_budgeted;
 };
+
+const Family* find_family(const std::string& name);
 
 const std::vector<Family>& families();
 bool is_family(const std::string& name);
