@@ -164,7 +164,7 @@ TEST(EngineTurns, TheParkedEngineIsStillThroughoutCoreGuidedSearchsTurns) {
   incumbent.on_improvement = [&](Cost) { report(); };
   SearchContext context(instance, incumbent, never_stop);
   context.on_bounds = [&](Cost, Cost) { report(); };
-  context.threads = 2;
+  context.options.threads = 2;
   const EngineResult result =
       solve_by_turns(context, TurnSchedule{.parked_engine = stand_in_busy_engine,
                                            .favoured_first = std::chrono::milliseconds(1),
