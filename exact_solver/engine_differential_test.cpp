@@ -136,6 +136,22 @@ const InstanceFamily kFamilies[] = {
      [](std::uint64_t seed) { return test_support::random_weighted_independent_set(seed, 14); }},
     {"mirrored", [](std::uint64_t seed) { return test_support::random_mirrored(seed, 14); }},
     {"refuted hard clauses", with_refuted_hard_clauses},
+    // Weights of a huge common part plus small residues (some clauses weighing a residue alone), which the
+    // engines treat as the count of falsified clauses first; near 2^63 the sums pass 64 bits; where the
+    // residues outweigh the common part, they must not.
+    {"common weight part",
+     [](std::uint64_t seed) {
+       return test_support::random_common_part(
+           seed, {.min_width = 1 + static_cast<int>(seed % 2), .light_every = seed % 3 == 0 ? 7 : 0});
+     }},
+    {"common weight part near 2^63",
+     [](std::uint64_t seed) {
+       return test_support::random_common_part(seed, {.base = maxsat::kMaxSoftWeight - 10'000});
+     }},
+    {"residues outweighing the common part",
+     [](std::uint64_t seed) {
+       return test_support::random_common_part(seed, {.base = 1'000, .spread = 200});
+     }},
     {"two copies", two_copies},
 };
 constexpr int kSeedsPerFamily = 60;

@@ -37,6 +37,24 @@ std::string random_clauses_text(std::uint64_t seed, int vars, int clauses, int m
   return text;
 }
 
+maxsat::Instance random_common_part(std::uint64_t seed, const CommonPartShape& shape) {
+  std::mt19937_64 random(seed);
+  maxsat::Instance instance;
+  instance.num_vars = shape.vars;
+  for (int c = 0; c < shape.clauses; ++c) {
+    const int width = shape.min_width + static_cast<int>(random() % (7 - shape.min_width));
+    std::vector<int> lits;
+    for (int i = 0; i < width; ++i) {
+      const int var = 1 + static_cast<int>(random() % shape.vars);
+      lits.push_back(random() % 2 ? var : -var);
+    }
+    if (random() % 3 == 0) lits.push_back(-lits[random() % lits.size()]);
+    const bool light = shape.light_every > 0 && c % shape.light_every == 0;
+    instance.add_clause(lits, (light ? 1 : shape.base) + random() % shape.spread);
+  }
+  return instance;
+}
+
 maxsat::Instance random_instance(std::uint64_t seed, const RandomInstanceShape& shape) {
   std::mt19937_64 random(seed);
   maxsat::Instance instance;

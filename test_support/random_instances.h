@@ -41,6 +41,19 @@ maxsat::Instance random_weighted_independent_set(std::uint64_t seed, int max_var
 // pairs: every model's mirror image costs the same. Every fifth seed breaks the mirror with one weight.
 maxsat::Instance random_mirrored(std::uint64_t seed, int max_vars);
 
+// Soft clauses only, of 1..6 random literals (min_width up) over `vars` variables, a third of them
+// tautological (dropped as the reader drops them), each weighing base + r with r < spread: weights that
+// share a huge common part and differ in their last digits, as fuzzers draw them near a large value.
+struct CommonPartShape {
+  int vars = 12;
+  int clauses = 50;
+  int min_width = 1;
+  maxsat::Weight base = 13'300'000'000'000'000;
+  maxsat::Weight spread = 10'000;
+  int light_every = 0;  // every so many clauses weigh a residue alone, below spread (none when 0)
+};
+maxsat::Instance random_common_part(std::uint64_t seed, const CommonPartShape& shape);
+
 // `pigeons` pigeons and `holes` holes: each pigeon in a hole (a soft clause of weight 1), no two in one
 // hole (hard). With more pigeons than holes its optimum needs a refutation of the pigeonhole formula, which
 // takes CDCL a number of conflicts exponential in the holes unless its symmetries are broken.

@@ -1,9 +1,11 @@
 #include "exact_solver/branch_and_bound/bnb_search.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "exact_solver/branch_and_bound/bnb_resolution.h"
 #include "exact_solver/branch_and_bound/bnb_symmetry.h"
+#include "exact_solver/common_weight_part.h"
 #include "exact_solver/model_exchange.h"
 #include "maxsat_core/checker.h"
 
@@ -16,6 +18,9 @@ Search::Search(SearchContext& context, SearchOptions options)
       finder_(formula_),
       heuristic_(formula_),
       unit_of_(2 * static_cast<std::size_t>(formula_.num_vars()), -1) {
+  if (options_.ignore_residue_pieces)
+    if (const std::optional<Weight> common = common_weight_part(context.instance))
+      finder_.ignore_pieces_below(*common);
   Cost total_weight = 0;
   std::size_t soft = 0;
   std::size_t binary = 0;

@@ -53,6 +53,9 @@ struct SearchOptions {
   // Children inherit the subsets set aside instead of finding them again (incremental bounding). Faster per
   // node on Max-2-SAT, but the weaker bound makes the tree larger, hence off.
   bool keep_subsets = false;
+  // Where the soft weights share a dominant common part, what kept subsets leave of a clause's weight
+  // below it is not used by further subsets (SubsetFinder::ignore_pieces_below). Off only in tests.
+  bool ignore_residue_pieces = true;
 };
 
 struct SearchStatistics {

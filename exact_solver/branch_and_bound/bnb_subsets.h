@@ -68,12 +68,22 @@ class SubsetFinder {
   // Called when the formula changed beyond the last subset's weights (a resolution added clauses).
   void forget_prefix() { prefix_.clear(); }
 
-  // What is left of a clause's weight once the kept subsets have taken theirs (kHard for hard clauses).
+  // What is left of a clause's weight once the kept subsets have taken theirs (kHard for hard clauses), as
+  // far as subsets may use it: nothing when it is lighter than ignore_pieces_below().
   Weight usable(int clause) const {
     const Weight weight = formula_.weight(clause);
     if (weight == kHard) return kHard;
-    return static_cast<std::size_t>(clause) < borrowed_.size() ? weight - borrowed_[clause] : weight;
+    const Weight left =
+        static_cast<std::size_t>(clause) < borrowed_.size() ? weight - borrowed_[clause] : weight;
+    return left < ignored_below_ ? 0 : left;
   }
+  // Weights that share a dominant common part (common_weight_part.h): a subset takes the lightest weight of
+  // its clauses whole, and what it leaves of the others are pieces of their residues. Subsets through
+  // such pieces add next to nothing to the bound, yet every node searches for them, hundreds at a time
+  // (random clauses of weights 1.33e16 + r, r < 10^4, over 100 variables: no proof in 20 s with them,
+  // 0.2 to 0.9 s without). Pieces lighter than `weight` are left out of subsets; the bound stays a bound,
+  // it only forgoes them.
+  void ignore_pieces_below(Weight weight) { ignored_below_ = weight; }
   // Smallest usable weight among the subset's clauses; kHard when all of them are hard.
   Weight weight_of(const std::vector<int>& clauses) const;
 
@@ -103,6 +113,7 @@ class SubsetFinder {
   void release(std::size_t subset);
 
   Formula& formula_;
+  Weight ignored_below_ = 0;
   std::vector<Weight> borrowed_;  // per clause: weight lent to kept subsets
   std::vector<KeptSubset> kept_;
   std::vector<int> kept_clauses_;

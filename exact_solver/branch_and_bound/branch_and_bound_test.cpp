@@ -382,6 +382,29 @@ TEST(SearchKeepSubsets, ChildrenFindFewerSubsets) {
   EXPECT_LT(subsets_found(true), subsets_found(false));
 }
 
+// Weights of a huge common part plus small residues. Subsets through the pieces that earlier subsets
+// leave of the residues add next to nothing to the bound, yet every node searches for them: left out, the
+// same proofs take a third to a ninth of the subsets (on 100 variables: 0.2 s instead of more than 20).
+TEST(SearchCommonWeightPart, ResiduePiecesLeftOutOfSubsetsSaveBoundingWork) {
+  const std::atomic<bool> never_stop{false};
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    SCOPED_TRACE(seed);
+    const maxsat::Instance instance =
+        test_support::random_common_part(seed, {.vars = 80, .clauses = 700, .min_width = 2});
+    const auto solve = [&](bool ignore_pieces) {
+      Incumbent incumbent(instance);
+      SearchContext context(instance, incumbent, never_stop);
+      Search search(context, {.ignore_residue_pieces = ignore_pieces});
+      EXPECT_EQ(search.run(), EngineResult::optimum_proved);
+      return std::pair{incumbent.cost(), search.statistics().subsets};
+    };
+    const auto [optimum, subsets] = solve(true);
+    const auto [optimum_with_pieces, subsets_with_pieces] = solve(false);
+    EXPECT_TRUE(optimum == optimum_with_pieces);
+    EXPECT_LT(2 * subsets, subsets_with_pieces);
+  }
+}
+
 TEST(SearchStop, ReturnsInterruptedWithoutClaim) {
   // Random Max-2-SAT far beyond what finishes quickly.
   maxsat::Instance instance;

@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exact_solver/common_weight_part.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"
@@ -65,6 +66,9 @@ struct CoreGuidedOptions {
   // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
   // search beside does alone.
   bool solution_improving_turns = true;
+  // Weight levels halve where the soft weights share a dominant common part (stratification.cpp). Off only
+  // in tests.
+  bool halving_levels = true;
 };
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options);
@@ -238,6 +242,7 @@ class CoreGuidedSearch {
   double extra_solve_work_ = 0;
   std::int64_t work_at_last_core_ = 0;
   CoreGuidedStatistics statistics_;
+  const bool halving_levels_ = options_.halving_levels && common_weight_part(instance_).has_value();
 };
 
 }  // namespace molvane

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
+#include "exact_solver/engines.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
 
@@ -408,6 +409,25 @@ TEST(LinearSearchBeside, AStopEndsBothSearches) {
     }
     EXPECT_EQ(search.statistics().beside_models_taken, 1u);
   }
+}
+
+// Weights of a huge common part plus residues: under the diversity rule the residues that cores leave come
+// in one or a few levels, and each core then pays the difference of two residues. With halving levels this
+// instance takes 10 cores (0.07 s); without, 423 (10 s).
+TEST(CoreGuidedCommonWeightPart, HalvingLevelsPayTheHeavyResiduesFirst) {
+  const std::atomic<bool> never_stop{false};
+  const maxsat::Instance instance =
+      test_support::random_common_part(1, {.vars = 50, .clauses = 500, .min_width = 2});
+  Incumbent incumbent(instance);
+  SearchContext context(instance, incumbent, never_stop);
+  CoreGuidedSearch search(context, alone({}));
+  ASSERT_EQ(search.run(), EngineResult::optimum_proved) << context.failure;
+  EXPECT_LE(search.statistics().cores, 40u) << search.statistics().text();
+  EXPECT_GT(search.statistics().levels, 1u);
+  Incumbent other_incumbent(instance);
+  SearchContext other(instance, other_incumbent, never_stop);
+  ASSERT_EQ(solve_branch_and_bound(other), EngineResult::optimum_proved);
+  EXPECT_TRUE(incumbent.cost() == other_incumbent.cost());
 }
 
 }  // namespace

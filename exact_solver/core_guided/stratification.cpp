@@ -47,12 +47,27 @@ std::vector<std::pair<Cost, std::size_t>> weight_counts_below(
   return counts;
 }
 
+// Under weights with a dominant common part (common_weight_part.h) the first level takes them all, and
+// what the cores leave are residues, nearly all distinct: the diversity rule would assume them all at
+// once, and each core would then pay the difference of two residues. Halving levels make the early cores
+// pay the heavy residues (random clauses of weights 1.33e16 + r, r < 10^4: proved in 1.6 s, not in 20 s).
+Cost halving_level(const std::vector<std::pair<Cost, std::size_t>>& counts) {
+  Cost level = counts.front().first;
+  for (const auto& [weight, literals] : counts) {
+    if (2 * weight < counts.front().first) break;
+    level = weight;
+  }
+  return level;
+}
+
 }  // namespace
 
 // The next level under `level`: 0 when no objective literal is lighter.
 Cost CoreGuidedSearch::next_level_below(Cost level) const {
   const std::vector<std::pair<Cost, std::size_t>> counts =
       weight_counts_below(objective_, wght_, level, [this](std::size_t i) { return stopping_at(i); });
+  if (counts.empty()) return 0;
+  if (halving_levels_) return halving_level(counts);
   std::size_t literals = 0;  // the literals at the chosen level or above
   for (std::size_t distinct = 1; distinct <= counts.size(); ++distinct) {
     literals += counts[distinct - 1].second;
