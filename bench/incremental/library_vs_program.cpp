@@ -2,8 +2,9 @@
 // instance so that both meet the same machine load. The program reads the file itself; the library gets
 // the clauses through its calls (a soft clause C of weight w as the hard clause C or r with the soft
 // literal r of weight w, as applications give them) and solves once. Prints per instance the wall and
-// CPU seconds of each (the library's loading apart from its solve), the load average, and whether both
-// gave the same answer.
+// CPU seconds of each (the library's loading apart from its solve), the parts the library settled before
+// its search, the load average, and whether the answers agree (exit status 1 when two cannot both be
+// right; one stopped by the time limit before the other's proof is no disagreement).
 //
 // Usage: library_vs_program MOLVANE_PROGRAM SECONDS INSTANCE...
 // Each solve stops after SECONDS (the program by --time-limit, the library by its terminate callback).
@@ -166,6 +167,29 @@ Run run_library(const std::string& path, double limit) {
   return run;
 }
 
+bool has_model(const Run& run) { return run.status == "optimum" || run.status == "SATISFIABLE"; }
+
+// Decimal costs of any length.
+bool cheaper(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// What the two answers say of each other: the same, one stopped before the other's proof, or answers
+// that cannot both be right.
+std::string compared(const Run& program, const Run& library, bool& contradiction) {
+  const auto answer = [](const Run& run) { return run.status + " " + run.cost; };
+  if (program.status == library.status && (program.status != "optimum" || program.cost == library.cost))
+    return "same: " + answer(program);
+  const auto below_optimum = [](const Run& optimal, const Run& other) {
+    return optimal.status == "optimum" && other.status == "SATISFIABLE" && cheaper(other.cost, optimal.cost);
+  };
+  contradiction = (program.status == "optimum" && library.status == "optimum") ||
+                  (program.status == "UNSATISFIABLE" && has_model(library)) ||
+                  (library.status == "UNSATISFIABLE" && has_model(program)) ||
+                  below_optimum(program, library) || below_optimum(library, program);
+  return (contradiction ? "DIFFERENT: " : "one stopped first: ") + answer(program) + " / " + answer(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,17 +216,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.what());
       return 2;
     }
-    const bool same = by_program.status == by_library.status &&
-                      (by_program.status != "optimum" || by_program.cost == by_library.cost);
-    different += !same;
+    bool contradiction = false;
+    const std::string answers = compared(by_program, by_library, contradiction);
+    different += contradiction;
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::printf("%-44s %9.3f %9.3f %9.3f %9.3f %9.3f %11s %6.1f %s\n", name.substr(0, 44).c_str(),
                 by_program.wall, by_program.cpu, by_library.load_wall, by_library.wall, by_library.cpu,
-                by_library.parts.c_str(), load(),
-                same ? ("same: " + by_program.status + " " + by_program.cost).c_str()
-                     : ("DIFFERENT: " + by_program.status + " " + by_program.cost + " / " +
-                        by_library.status + " " + by_library.cost)
-                           .c_str());
+                by_library.parts.c_str(), load(), answers.c_str());
     std::fflush(stdout);
   }
   return different > 0 ? 1 : 0;
