@@ -140,24 +140,24 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
     reuse_.searched = true;
     return solve_with_best_engine(part);
   };
+  std::optional<maxsat::Assignment> greedy;
+  // The check on the kept SAT solver, for a problem without a known model: the code when it ends the solve.
+  const auto check_kept = [&]() -> std::optional<SolveCode> {
+    const std::optional<SolveCode> code = check_hard_clauses(assumptions, incumbent, greedy);
+    if (code && *code != SolveCode::no_model) lower_bound_ = context.lower_bound;
+    return code;
+  };
   EngineResult result = EngineResult::gave_up;
   try {
-    std::optional<maxsat::Assignment> greedy;
     // A stop requested already ends the passes for free models at once, while the kept SAT solver often
     // answers before it looks at the flag: a model is worth more to the caller than none. (After a stop
     // in the greedy pass the instance is no longer whole, and no model is checked against it.)
     if (stop_.load() && !incumbent.has_model()) {
-      if (const std::optional<SolveCode> code = check_hard_clauses(assumptions, incumbent, greedy)) {
-        if (*code != SolveCode::no_model) lower_bound_ = context.lower_bound;
-        return *code;
-      }
+      if (const std::optional<SolveCode> code = check_kept()) return *code;
     }
     std::optional<EngineResult> settled = settle_with_free_models(context, greedy);
     if (!settled && !incumbent.has_model()) {
-      if (const std::optional<SolveCode> code = check_hard_clauses(assumptions, incumbent, greedy)) {
-        if (*code != SolveCode::no_model) lower_bound_ = context.lower_bound;
-        return *code;
-      }
+      if (const std::optional<SolveCode> code = check_kept()) return *code;
       // Its model may be the optimum the free bound allows.
       if (incumbent.cost() == context.lower_bound) settled = EngineResult::optimum_proved;
     }
