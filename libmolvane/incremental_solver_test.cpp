@@ -1,16 +1,18 @@
 // A problem of many independent parts through the library, as the program solves one: most parts are
 // solved by the model that comes for free and split off before the search, the others searched. Each
 // answer is checked against the brute-force optimum of every part (the whole optimum is their sum), under
-// assumptions that touch some parts, hard clauses added inside parts between solves, and assumptions that
-// leave a part without a model.
+// assumptions that touch some parts, hard clauses added inside parts between solves, assumptions that
+// leave a part without a model, and stops at any point of the search.
 #include "libmolvane/incremental_solver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,7 +35,9 @@ struct Part {
 
 class PartsProblem {
  public:
-  PartsProblem(std::uint64_t seed, int free_parts, int contested_parts) : random_(seed) {
+  // Contested parts of `contested_size` or one more variables.
+  PartsProblem(std::uint64_t seed, int free_parts, int contested_parts, int contested_size = 5)
+      : random_(seed), contested_size_(contested_size) {
     for (int p = 0; p < free_parts + contested_parts; ++p) add_part(p < free_parts);
   }
 
@@ -97,7 +101,7 @@ class PartsProblem {
   void add_part(bool free) {
     Part part;
     part.first = parts_.empty() ? 1 : parts_.back().first + parts_.back().size;
-    part.size = free ? 3 + static_cast<int>(random_() % 2) : 5 + static_cast<int>(random_() % 2);
+    part.size = (free ? 3 : contested_size_) + static_cast<int>(random_() % 2);
     for (int var = part.first; var + 1 < part.first + part.size; ++var) {
       const int next = var + 1;
       if (free) {
@@ -137,6 +141,7 @@ class PartsProblem {
   }
 
   std::mt19937_64 random_;
+  int contested_size_;
   std::vector<Part> parts_;
 };
 
@@ -191,6 +196,41 @@ TEST(IndependentParts, SplitOffAndSearchedAgreeWithEachPartsBruteForce) {
       for (int lit : assumptions) solver.assume(lit);
       expect_answer(solver, problem, assumptions);
       if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Stopped at any point of a solve whose parts were split off, the answer still holds for the whole: a
+// model is one of the whole problem at its cost, and the lower bound never passes the optimum. The
+// callback, called on this thread while the search runs on another, asks at its second call, after
+// waiting a little longer each time, so that the stops fall all over the search.
+TEST(IndependentParts, StoppedAnywhereTheAnswerHoldsForTheWhole) {
+  for (int step = 0; step < 10; ++step) {
+    const std::chrono::microseconds wait(step == 0 ? 0 : 125 << step);  // up to 64 ms
+    SCOPED_TRACE("stopped after " + std::to_string(wait.count()) + " microseconds");
+    PartsProblem problem(100 + static_cast<std::uint64_t>(step), 400, 200, 10);
+    IncrementalSolver solver;
+    problem.give_to(solver);
+    bool first_call = true;  // made before the search starts
+    solver.set_terminate([wait, &first_call] {
+      if (std::exchange(first_call, false)) return false;
+      std::this_thread::sleep_for(wait);
+      return true;
+    });
+    const SolveCode code = solver.solve();
+    const std::optional<Cost> optimum = problem.optimum({});
+    ASSERT_TRUE(optimum.has_value());
+    ASSERT_TRUE(solver.lower_bound().has_value());
+    EXPECT_LE(*solver.lower_bound(), *optimum);
+    if (code == SolveCode::interrupted_without_model) continue;
+    ASSERT_TRUE(code == SolveCode::optimum || code == SolveCode::interrupted_with_model);
+    const maxsat::Instance whole = problem.whole({});
+    const test_support::Check check = test_support::check_model(whole, model_of(solver, whole.num_vars));
+    EXPECT_TRUE(check.hard_satisfied);
+    EXPECT_EQ(solver.objective(), check.cost);
+    EXPECT_GE(check.cost, *optimum);
+    if (code == SolveCode::optimum) {
+      EXPECT_EQ(check.cost, *optimum);
     }
   }
 }
