@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exact_solver/sat_oracle.h"
+#include "exact_solver/solver_room.h"
 #include "exact_solver/stoppable_reserve.h"
 #include "greedy_start/borrowed_start.h"
 #include "maxsat_core/fill_in_pieces.h"
@@ -85,8 +86,11 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
     context.hand_over(oracle);
     return EngineResult::interrupted;
   };
+  // With room for what a core-guided search adds, should it take this solver over: growing it later would
+  // double every table the solver keeps per variable, once or more (solver_room.h).
   std::shared_ptr<void> reserving;
-  if (!reserve_stoppably(oracle, instance.num_vars, stopping, reserving)) {
+  const SearchRoom room = room_to_search(instance);
+  if (!reserve_stoppably(oracle, room.named, stopping, reserving, room.after)) {
     context.hand_over(std::move(reserving));
     return interrupted();
   }

@@ -17,11 +17,20 @@
 //
 // Every solve polls the stop flag and, if given, a second one (through a CaDiCaL terminator), and may carry
 // a budget of conflicts and one of decisions; a solve cut short by any of them returns SatResult::unknown.
+//
+// On formulas of millions of literals CaDiCaL's inprocessing (variable elimination, subsumption, rebuilding
+// every watch list) runs for seconds between two polls. There a solve runs on a thread of its own while the
+// caller waits and looks at the stop flag; on a stop request it returns unknown at once and leaves the
+// solve to end by itself. Clauses and kept preferences given meanwhile wait for it, every other call waits
+// for it first, so to callers the solver behaves as if the solve had ended; a program that writes its
+// answer and ends without freeing the solver never waits.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,13 +42,15 @@ class Solver;
 
 namespace molvane {
 
+class SolveThread;
+
 enum class SatResult { satisfiable, unsatisfiable, unknown };
 
 class SatOracle {
  public:
   // Variables 1..num_vars are the instance's; new_var() hands out the ones after them.
   SatOracle(const std::atomic<bool>& stop_requested, int num_vars);
-  ~SatOracle();
+  ~SatOracle();  // waits for a solve a stop request left running
   SatOracle(const SatOracle&) = delete;
   SatOracle& operator=(const SatOracle&) = delete;
 
@@ -52,9 +63,15 @@ class SatOracle {
   // Makes room for variables up to `vars` at once; without it the solver grows its arrays as clauses name
   // new variables, copying them at every doubling. One call that no stop request ends, a second or so for
   // two million variables: reserve_stoppably() (stoppable_reserve.h) makes it on a thread of its own.
-  void reserve(int vars);
+  // With `room_after`, CaDiCaL's tables hold that many variables more, for new_var() to hand out without
+  // the doubling of every table CaDiCaL makes when a variable passes them (it then holds twice the
+  // variables it needs). The room is not made of variables: CaDiCaL would decide each of them, used or
+  // not. Only the first reserve, before any clause, makes it. Requires: room_after <= vars.
+  void reserve(int vars, int room_after = 0);
 
-  int new_var() { return ++max_var_; }
+  // On a large formula, a variable past the room CaDiCaL's tables hold makes them grow (double) here, on
+  // the solving thread, so that a stop request need not wait for the copy.
+  int new_var();
   int max_var() const { return max_var_; }
 
   // Requires: every literal non-zero and of a variable handed out (|lit| <= max_var()).
@@ -62,12 +79,21 @@ class SatOracle {
   void add_unit(int lit) { add_clause(std::span<const int>(&lit, 1)); }
 
   // A budget < 0: none. Requires: assumptions as for add_clause.
+  // Returns unknown at once on a stop request (on the flag given at construction or to stop_on()), even
+  // while CaDiCaL does not poll, once the formula has `literals_for_watched_solve()` literals.
   SatResult solve(std::span<const int> assumptions, std::int64_t conflict_budget = -1,
                   std::int64_t decision_budget = -1);
 
   // The work the solver has done so far, in a unit that does not depend on the machine: conflicts, and
   // decisions at a tenth of a conflict each. Budgets paid in it give the same search on every run.
   std::int64_t work_done() const;
+
+  // From this many literals added on, solves run on a thread of their own (see above); tests set it low.
+  void watch_solves_from(std::size_t literals) { watched_from_ = literals; }
+  std::size_t literals_for_watched_solve() const { return watched_from_; }
+  // Tests only: CaDiCaL itself no longer sees the stop flag (only the second one), as in its long
+  // stretches without a poll, so that a watched solve is certain to be left running on a stop request.
+  void keep_solver_deaf_to_stop();
 
   // After satisfiable: the value of a literal, and the instance's variables as an assignment.
   bool value(int lit);
@@ -93,11 +119,27 @@ class SatOracle {
   std::unique_ptr<StopPoller> poller_;
   std::unique_ptr<ConflictCounter> conflict_counter_;
   int max_var_;
+  std::size_t literals_added_ = 0;
+  std::size_t watched_from_;
+  // The variables CaDiCaL's tables hold, as its doubling rule makes them from the reserves; 0: unknown
+  // (no reserve made).
+  std::int64_t capacity_ = 0;
+  void grow_watching_stop();
+  std::unique_ptr<SolveThread> solve_thread_;  // once the formula is large
+  bool abandoned_ = false;                     // a stop request left its solve running
+  // What add_clause() (each clause ended by 0) and keep_preferring() were given meanwhile.
+  std::vector<int> deferred_clauses_;
+  std::vector<int> deferred_phases_;
   int preferred_vars_ = 0;           // variables 1..this have a phase set for the next solve
   std::vector<int> preferred_lits_;  // and these literals' variables
-  std::vector<int> kept_;            // by variable: the literal keep_preferring() gave, 0 for none
-  int kept_literal(int var) const { return var < static_cast<int>(kept_.size()) ? kept_[var] : 0; }
+  // By variable: the sign of the literal keep_preferring() gave, 0 for none.
+  std::vector<std::int8_t> kept_;
+  int kept_literal(int var) const { return var < static_cast<int>(kept_.size()) ? kept_[var] * var : 0; }
   void restore_phase(int var);  // the kept literal's, or none
+  // CaDiCaL's status (10, 20, 0); nothing when a stop request left the solve running.
+  std::optional<int> solve_watching_stop();
+  void finish_abandoned_solve();
+  void forget_preferences();  // after each solve: preferences hold for one solve
 };
 
 }  // namespace molvane

@@ -16,10 +16,11 @@ constexpr std::chrono::milliseconds kLookEvery{5};
 }  // namespace
 
 bool reserve_stoppably(const std::shared_ptr<SatOracle>& oracle, int vars,
-                       const std::function<bool()>& stopping, std::shared_ptr<void>& left_after_stop) {
+                       const std::function<bool()>& stopping, std::shared_ptr<void>& left_after_stop,
+                       int room_after) {
   if (stopping()) return false;
   if (vars < kVariablesWorthAThread) {
-    oracle->reserve(vars);
+    oracle->reserve(vars, room_after);
     return true;
   }
   // The task owns a share of the oracle: whoever drops the last other share, the solver is freed only
@@ -27,9 +28,9 @@ bool reserve_stoppably(const std::shared_ptr<SatOracle>& oracle, int vars,
   // handed over itself, blocks in its destructor until the work is done.
   std::future<void> work;
   try {
-    work = std::async(std::launch::async, [oracle, vars] { oracle->reserve(vars); });
+    work = std::async(std::launch::async, [oracle, vars, room_after] { oracle->reserve(vars, room_after); });
   } catch (const std::system_error&) {
-    oracle->reserve(vars);  // no thread to be had: the reserve is made here, as for small ones
+    oracle->reserve(vars, room_after);  // no thread to be had: the reserve is made here, as for small ones
     return true;
   }
   for (;;) {

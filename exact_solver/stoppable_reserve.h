@@ -17,7 +17,9 @@ namespace molvane {
 // Room in `oracle` for variables up to `vars` (SatOracle::reserve). False when a stop request came
 // first: `oracle` is then still being worked on, by a thread that `left_after_stop` now owns (freeing it
 // waits for the thread's end), and must not be used again. Small reserves are made in the calling thread.
+// `room_after` as for SatOracle::reserve.
 bool reserve_stoppably(const std::shared_ptr<SatOracle>& oracle, int vars,
-                       const std::function<bool()>& stopping, std::shared_ptr<void>& left_after_stop);
+                       const std::function<bool()>& stopping, std::shared_ptr<void>& left_after_stop,
+                       int room_after = 0);
 
 }  // namespace molvane

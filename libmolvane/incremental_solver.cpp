@@ -1,6 +1,7 @@
 #include "libmolvane/incremental_solver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <span>
@@ -198,7 +199,12 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
 std::optional<SolveCode> IncrementalSolver::check_hard_clauses(
     const std::vector<int>& assumptions, Incumbent& incumbent,
     const std::optional<maxsat::Assignment>& greedy) {
-  if (!hard_oracle_) hard_oracle_ = std::make_unique<SatOracle>(stop_, 0);
+  if (!hard_oracle_) {
+    hard_oracle_ = std::make_unique<SatOracle>(stop_, 0);
+    // This solver lives from solve to solve: a solve thread of its own would outlive ipamir_solve, and
+    // one a stop left running would go on searching between calls.
+    hard_oracle_->watch_solves_from(SIZE_MAX);
+  }
   while (hard_oracle_->max_var() < variables_.size()) hard_oracle_->new_var();
   for (; clauses_in_oracle_ < hard_.num_clauses(); ++clauses_in_oracle_)
     hard_oracle_->add_clause(hard_.clause(clauses_in_oracle_));

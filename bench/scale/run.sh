@@ -10,12 +10,18 @@
 # start breaks hard clauses so that the SAT solver must check them before the search, and on
 # `planted-cores`, where the core-guided search runs; one table of the worst latencies at the end.
 #
+# With --late it sends SIGTERM late in long runs of molvane instead (60, 120 and 240 s by default, three
+# runs at once), on a random Max-2-SAT instance of a million variables and 3.5 million soft clauses, where
+# the core-guided search runs for hours. With --families it measures molvane's peak memory per byte of
+# input on random Max-2-SAT and planted Max-3-SAT instances, each run stopped after --limit seconds.
+#
 # Usage: bench/scale/run.sh [--bin DIR] [--limit SECONDS] [--keep DIR] [--skip-molvane] [--stop-latency]
-#                           [VARIABLES HARD SOFT]
+#                           [--late [SECONDS,...]] [--families] [VARIABLES HARD SOFT]
 #   --bin DIR        the programs to measure (default: build/bin of this checkout)
 #   --limit SECONDS  each run is stopped (SIGTERM) after this long (default 300)
 #   --keep DIR       generate the instances into DIR and keep them (default: a temporary folder, removed)
 #   --skip-molvane   leave out the second stage alone, by far the longest runs
+#   --late S1,S2,... the points of --late (default 60,120,240)
 #   VARIABLES HARD SOFT  instance size (default 2000000 6000000 3000000: about 250 MB of text)
 # The reader benchmark, the generator and the measuring wrapper are built here in release mode, into the
 # benchmarks' own build directory ($BENCH_BUILD_DIR, default build-bench/). With gzip and xz
@@ -27,13 +33,20 @@ LIMIT=300
 KEEP=
 SKIP_MOLVANE=
 STOP_LATENCY=
+LATE=
+FAMILIES=
 while [[ $# -gt 0 && $1 == --* ]]; do
   case $1 in
     --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
-    --limit) LIMIT=$2; shift 2 ;;
+    --limit) LIMIT=$2; LIMIT_SET=$2; shift 2 ;;
     --keep) KEEP=$2; shift 2 ;;
     --skip-molvane) SKIP_MOLVANE=1; shift ;;
     --stop-latency) STOP_LATENCY=1; shift ;;
+    --late)
+      LATE=60,120,240
+      if [[ ${2:-} =~ ^[0-9.,]+$ ]]; then LATE=$2; shift; fi
+      shift ;;
+    --families) FAMILIES=1; LIMIT=${LIMIT_SET:-60}; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -52,9 +65,70 @@ cp "$BIN/TRUVIK2014" "$BIN/molvane" "$BIN/truvik_to_molvane" "$TMP/pipeline/"
 
 BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
 cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_planted measure read_bench stop_latency > /dev/null
-cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/measure" "$BUILD/bench-bin/read_bench" \
-  "$BUILD/bench-bin/stop_latency" "$TMP/tools/"
+cmake --build "$BUILD" -j2 --target generate_planted generate_max_ksat measure read_bench stop_latency > /dev/null
+cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/generate_max_ksat" "$BUILD/bench-bin/measure" \
+  "$BUILD/bench-bin/read_bench" "$BUILD/bench-bin/stop_latency" "$TMP/tools/"
+
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# max_ksat NAME ARGUMENTS...: a random Max-k-SAT instance in the work folder (generate_max_ksat.cpp).
+max_ksat() {
+  local file=$WORK/$1.wcnf
+  shift
+  if [[ ! -s $file ]]; then
+    echo "generating $(basename "$file") ($*)..." >&2
+    "$TMP/tools/generate_max_ksat" "$@" > "$file"
+  fi
+  echo "$file"
+}
+
+if [[ -n $LATE ]]; then
+  file=$(max_ksat max2sat-1m 1000000 3500000 2)
+  echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); programs from $BIN"
+  echo "molvane (MOLVANE_THREADS=1) on $(basename "$file"), $(stat -c %s "$file") bytes: SIGTERM at $LATE s,"
+  echo "three runs at once"
+  IFS=, read -r -a late_points <<< "$LATE"
+  running=0
+  for point in "${late_points[@]}"; do
+    MOLVANE_THREADS=1 "$TMP/tools/stop_latency" --at "$point" \
+      "$file" "$BIN/molvane" "$file" > "$TMP/late.$point.txt" 2>&1 &
+    if (( ++running >= 3 )); then
+      wait -n || true
+      running=$((running - 1))
+    fi
+  done
+  wait || true
+  for point in "${late_points[@]}"; do
+    echo
+    echo "== SIGTERM at $point s"
+    cat "$TMP/late.$point.txt"
+  done
+  exit 0
+fi
+
+if [[ -n $FAMILIES ]]; then
+  echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); programs from $BIN"
+  echo "molvane (MOLVANE_THREADS=1), each run stopped after $LIMIT s"
+  printf '%-26s %10s %8s %8s %8s %6s %11s %s\n' input "text MB" "CPU s" "wall s" "peak MB" "B/B" load answer
+  for spec in "max2sat-1m 1000000 3500000 2" "max2sat-250k 250000 875000 2" \
+    "max3sat-planted-1m 1200000 4600000 3 --planted" "max3sat-1m 1000000 4500000 3"; do
+    # shellcheck disable=SC2086
+    file=$(max_ksat $spec)
+    text_bytes=$(stat -c %s "$file")
+    before=$(load)
+    MOLVANE_THREADS=1 "$TMP/tools/measure" timeout "$LIMIT" "$BIN/molvane" "$file" > "$TMP/out.txt" \
+      2> "$TMP/cost.txt" || true
+    after=$(load)
+    read -r cpu wall peak_kib _ < <(tail -n 1 "$TMP/cost.txt")
+    answer=$(grep -E '^(o|s) ' "$TMP/out.txt" | tail -n 2 | tr '\n' ' ' || true)
+    printf '%-26s %10.1f %8.2f %8.2f %8.0f %6.2f %5s→%-5s %s\n' "$(basename "$file")" \
+      "$(awk -v b="$text_bytes" 'BEGIN { print b / 1048576 }')" "$cpu" "$wall" \
+      "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" \
+      "$(awk -v k="$peak_kib" -v b="$text_bytes" 'BEGIN { print k * 1024 / b }')" "$before" "$after" "$answer"
+  done
+  echo "B/B: peak resident memory per byte of the instance's text; load: 1-minute load average before → after."
+  exit 0
+fi
 
 inputs=()
 # add_instance NAME [--plain] GENERATOR-OPTIONS...: --plain leaves out the compressed copies.
@@ -90,8 +164,6 @@ else
   # 100 conflicts (optimum 100): the core-guided search runs on the whole formula.
   add_instance planted-cores --plain --conflicts 100
 fi
-
-load() { cut -d' ' -f1 /proc/loadavg; }
 
 if [[ -n $STOP_LATENCY ]]; then
   echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); programs from $BIN"

@@ -12,10 +12,12 @@
 // signal to wait4's return: the kernel tears down the process's memory before it closes its files, so on
 // gigabytes the exit comes measurably after the answer).
 //
-// Usage: stop_latency [--points N] [--limit SECONDS] [--optimum COST] [--summary FILE --label TEXT]
-//                     INSTANCE COMMAND [ARGS...]
+// Usage: stop_latency [--points N] [--limit SECONDS] [--at S1,S2,...] [--optimum COST]
+//                     [--summary FILE --label TEXT] INSTANCE COMMAND [ARGS...]
 //   --points N       signals to send (default 20), at least one per phase
 //   --limit SECONDS  the first run is stopped after this long; the points lie within it (default 60)
+//   --at S1,S2,...   signals at these seconds instead, without the first run: late points of a long run
+//                    (the script runs several of these at once, one point each)
 //   --optimum COST   the instance's known optimum
 //   --summary FILE   appends the per-phase rows, tab-separated and led by TEXT, to FILE (for one table of
 //                    several runs)
@@ -309,6 +311,7 @@ int main(int argc, char** argv) {
   double limit = 60;
   std::optional<maxsat::Cost> optimum;
   std::string summary_path, label;
+  std::vector<double> fixed_points;
   int i = 1;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
     if (std::strcmp(argv[i], "--summary") == 0) {
@@ -319,6 +322,9 @@ int main(int argc, char** argv) {
       count = std::atoi(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--limit") == 0) {
       limit = std::atof(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--at") == 0) {
+      std::istringstream list(argv[i + 1]);
+      for (std::string item; std::getline(list, item, ',');) fixed_points.push_back(std::atof(item.c_str()));
     } else if (std::strcmp(argv[i], "--optimum") == 0) {
       optimum = std::strtoull(argv[i + 1], nullptr, 10);
     } else {
@@ -328,8 +334,8 @@ int main(int argc, char** argv) {
   }
   if (argc - i < 2) {
     std::fprintf(stderr,
-                 "usage: %s [--points N] [--limit SECONDS] [--optimum COST] [--summary FILE --label TEXT] "
-                 "INSTANCE COMMAND [ARGS...]\n",
+                 "usage: %s [--points N] [--limit SECONDS] [--at S1,S2,...] [--optimum COST] "
+                 "[--summary FILE --label TEXT] INSTANCE COMMAND [ARGS...]\n",
                  argv[0]);
     return 2;
   }
@@ -344,17 +350,21 @@ int main(int argc, char** argv) {
   }
   const maxsat::Instance instance = maxsat::read_instance(instance_path);
 
-  const Run first = run_once(command, limit, scratch);
+  // The first run gives the phases; fixed points need none of it.
+  const Run first = fixed_points.empty() ? run_once(command, limit, scratch) : Run{};
   const std::vector<Phase> phases = phases_of(first.err);
   double end = first.ended_before_signal ? first.wall : first.signal_at;
-  std::printf("first run: %.2f s wall, %.2f s CPU%s, load %.2f; phases:", first.wall, first.cpu,
-              first.ended_before_signal ? "" : " (stopped at the limit)", load_average());
-  for (std::size_t p = 0; p < phases.size(); ++p) {
-    const double phase_end = p + 1 < phases.size() ? phases[p + 1].start : end;
-    std::printf(" %s %.2f s%s", phases[p].name.c_str(), phase_end - phases[p].start,
-                p + 1 < phases.size() ? "," : "");
+  if (fixed_points.empty()) {
+    std::printf("first run: %.2f s wall, %.2f s CPU%s, load %.2f; phases:", first.wall, first.cpu,
+                first.ended_before_signal ? "" : " (stopped at the limit)", load_average());
+    for (std::size_t p = 0; p < phases.size(); ++p) {
+      const double phase_end = p + 1 < phases.size() ? phases[p + 1].start : end;
+      std::printf(" %s %.2f s%s", phases[p].name.c_str(), phase_end - phases[p].start,
+                  p + 1 < phases.size() ? "," : "");
+    }
+    std::printf("\n");
   }
-  std::printf("\n%8s %-36s %9s %9s %10s %8s %8s %6s  %s\n", "signal s", "phase", "answer s", "exit s",
+  std::printf("%8s %-36s %9s %9s %10s %8s %8s %6s  %s\n", "signal s", "phase", "answer s", "exit s",
               "CPU after", "wall s", "CPU s", "load", "answer");
 
   struct Worst {
@@ -363,11 +373,14 @@ int main(int argc, char** argv) {
   };
   std::map<std::string, Worst> worst;
   int faults = 0;
-  std::vector<double> points = points_for(phases, end, count);
-  int retries_left = count;
+  std::vector<double> points = fixed_points.empty() ? points_for(phases, end, count) : fixed_points;
+  int retries_left = fixed_points.empty() ? count : 0;
   for (std::size_t k = 0; k < points.size(); ++k) {
     const double point = points[k];
-    const Run run = run_once(command, point, scratch, 2 * first.out.size() + (std::size_t{1} << 20));
+    // Room for the answer read back: a model of a million variables is megabytes long.
+    const std::size_t room =
+        fixed_points.empty() ? 2 * first.out.size() + (std::size_t{1} << 20) : std::size_t{16} << 20;
+    const Run run = run_once(command, point, scratch, room);
     if (run.ended_before_signal) {
       std::printf("%8.2f %-36s ended before the signal (%.2f s)\n", point, "-", run.wall);
       // The first run was slower (on a busy machine the runs vary): this point and those after it move in

@@ -96,7 +96,7 @@ void CoreGuidedSearch::pay_at_most_one(const std::vector<int>& group) {
   cost_ += weight * static_cast<Cost>(group.size() - 1);
   std::vector<int> one_holds;
   for (int lit : group) {
-    wght_[lit] -= weight;
+    wght_.subtract(lit, weight);
     one_holds.push_back(lit);
   }
   const int any = oracle_.new_var();

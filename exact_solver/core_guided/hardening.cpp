@@ -25,10 +25,11 @@ void CoreGuidedSearch::harden() {
       heaviest_ = ~Cost{0};
       break;
     }
-    Cost& weight = wght_[lit];
+    Cost weight = wght_.at(lit);
     if (weight >= gap) {
       harden_literal(lit);
       weight = 0;
+      wght_.set(lit, 0);
     }
     if (weight > 0) {
       kept.push_back(lit);

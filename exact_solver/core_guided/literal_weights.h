@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "maxsat_core/instance.h"
@@ -27,17 +28,29 @@ class LiteralWeights {
   // 0 for a literal that is not (or no longer) an objective literal.
   Cost at(int lit) const {
     const std::size_t i = literal_index(lit);
-    return i < weight_.size() ? weight_[i] : 0;
+    if (i >= weight_.size()) return 0;
+    return weight_[i] == kHeavy ? heavy_.at(i) : weight_[i];
   }
-  Cost& operator[](int lit) {
-    grow_to(literal_index(lit));
-    return weight_[literal_index(lit)];
+  void set(int lit, Cost weight) {
+    const std::size_t i = literal_index(lit);
+    grow_to(i);
+    if (weight_[i] == kHeavy) heavy_.erase(i);
+    if (weight >= kHeavy) {
+      weight_[i] = kHeavy;
+      heavy_[i] = weight;
+    } else {
+      weight_[i] = static_cast<std::uint64_t>(weight);
+    }
+  }
+  // Requires: weight <= at(lit).
+  void subtract(int lit, Cost weight) {
+    assert(weight <= at(lit));
+    set(lit, at(lit) - weight);
   }
   // Adds to the literal's weight; true when it was not listed before (it becomes listed).
   bool add(int lit, Cost weight) {
+    set(lit, at(lit) + weight);
     const std::size_t i = literal_index(lit);
-    grow_to(i);
-    weight_[i] += weight;
     const bool was_listed = listed_[i] != 0;
     listed_[i] = 1;
     return !was_listed;
@@ -45,7 +58,7 @@ class LiteralWeights {
   void erase(int lit) {
     const std::size_t i = literal_index(lit);
     if (i >= weight_.size()) return;
-    weight_[i] = 0;
+    set(lit, 0);
     listed_[i] = 0;
   }
 
@@ -75,7 +88,11 @@ class LiteralWeights {
     listed_.resize(size, 0);
   }
 
-  std::vector<Cost> weight_;
+  // Weights of 2^64 - 1 or more (sums of copies of a soft clause, of the heaviest weights) are kept aside:
+  // a table of 128-bit weights for every literal cost 144 MB on 4.5 million variables.
+  static constexpr std::uint64_t kHeavy = UINT64_MAX;
+  std::vector<std::uint64_t> weight_;  // kHeavy: the weight is in heavy_
+  std::unordered_map<std::size_t, Cost> heavy_;
   std::vector<std::uint8_t> listed_;
 };
 

@@ -1,7 +1,6 @@
 // Loading the instance into the oracle: hard clauses as they are (unless the hard-part check already did),
 // each soft clause as an objective literal.
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -11,23 +10,10 @@
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
+#include "exact_solver/solver_room.h"
 #include "exact_solver/stoppable_reserve.h"
 
 namespace molvane {
-
-namespace {
-
-// The variables the set-up names: the instance's, and a selector per soft clause of two literals or more
-// (copies share one, so that is the most it needs).
-int variables_at_most(const Instance& instance) {
-  std::size_t selectors = 0;
-  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
-    selectors += !instance.is_hard(i) && instance.clause(i).size() > 1 ? 1 : 0;
-  const auto room = static_cast<std::size_t>(INT_MAX - instance.num_vars);
-  return instance.num_vars + static_cast<int>(std::min(selectors, room));
-}
-
-}  // namespace
 
 CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options)
     : context_(context),
@@ -39,11 +25,12 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
       oracle_(*oracle_owner_) {
   work_at_last_core_ = oracle_.work_done();  // the hard-part check's work earns no checks
-  // Room for every variable the set-up names at once, rather than the solver's doublings as clauses name
-  // them, each a copy that no stop request ends.
-  const int vars = variables_at_most(instance_);
+  // Room for every variable the set-up names at once, and for the first cores' totalizers, rather than
+  // the solver's doublings as clauses name them, each a copy that no stop request ends (solver_room.h).
+  const SearchRoom room = room_to_search(instance_);
+  const int vars = room.named;
   if (!reserve_stoppably(
-          oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_))
+          oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_, room.after))
     return;
   if (!wght_.make_room(vars, [this] { return context_.stopping(); })) return;
   start_symmetry_search();

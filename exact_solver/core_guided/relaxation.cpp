@@ -21,7 +21,7 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
   for (int lit : core) weight = std::min(weight, wght_.at(lit));
   cost_ += weight;
   for (int lit : core) {
-    wght_[lit] -= weight;
+    wght_.subtract(lit, weight);
     if (sums_.contains(lit)) process_sum(lit, weight);
   }
   if (core.size() == 1)
