@@ -41,6 +41,14 @@ EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine&
     whole.raise_lower_bound(parts.settled_cost + lower);
   };
   state->incumbent.offer(parts.rest_values());
+  // A model of the whole other than the one the split was made under (the split follows the greedy
+  // values, which may falsify hard clauses, where the caller found a model elsewhere) gives one of the
+  // rest, which then needs no check of its hard clauses.
+  if (whole.incumbent.has_model() && whole.incumbent.model() != parts.whole_model)
+    state->incumbent.offer(parts.rest_values_of(whole.incumbent.model()));
+  // The settled components cost what they must, so a bound on the whole beyond theirs bounds the rest
+  // (a caller may know one from earlier searches).
+  if (whole.lower_bound > parts.settled_cost) rest.raise_lower_bound(whole.lower_bound - parts.settled_cost);
 
   rest.lendable = &state->split.rest;
   const std::optional<EngineResult> settled = settle_before_search(rest);
@@ -57,15 +65,25 @@ EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine&
 EngineResult settle_and_search(SearchContext& context, const Engine& engine) {
   std::optional<maxsat::Assignment> greedy;
   if (const std::optional<EngineResult> settled = settle_with_free_models(context, greedy)) return *settled;
-  const maxsat::Assignment* known = context.incumbent.has_model() ? &context.incumbent.model()
-                                    : greedy                      ? &*greedy
-                                                                  : nullptr;
+  return search_after_free_models(context, greedy, engine);
+}
+
+EngineResult search_after_free_models(SearchContext& context, const std::optional<maxsat::Assignment>& greedy,
+                                      const Engine& engine, ComponentCounts* split_counts) {
+  // The greedy values, where they were made, settle the components they solve even when they falsify
+  // hard clauses elsewhere; a model a caller found for the hard clauses meanwhile may settle fewer.
+  const maxsat::Assignment* known = greedy                          ? &*greedy
+                                    : context.incumbent.has_model() ? &context.incumbent.model()
+                                                                    : nullptr;
   if (known) {
     maxsat::enter_phase("splitting off settled components");
     std::optional<SettledSplit> split =
         split_off_settled_components(context.instance, *known, [&] { return context.stopping(); });
     if (context.stopping()) return EngineResult::interrupted;
-    if (split) return search_rest(context, std::move(*split), engine);
+    if (split) {
+      if (split_counts) *split_counts = split->counts;
+      return search_rest(context, std::move(*split), engine);
+    }
   }
   if (const std::optional<EngineResult> settled = check_hard_clauses(context, greedy)) return *settled;
   maxsat::enter_phase("search");

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "exact_solver/search_context.h"
+#include "exact_solver/settled_components.h"
 
 namespace molvane {
 
@@ -14,5 +16,12 @@ using Engine = std::function<EngineResult(SearchContext&)>;
 
 // Returns how the run ended; the context's incumbent and lower bound are the whole instance's throughout.
 EngineResult settle_and_search(SearchContext& context, const Engine& engine);
+
+// The same after its first step, for a caller that has settled the free models itself
+// (settle_with_free_models, which left `greedy`) and acted in between: the split under the greedy values
+// (else the incumbent's model), the check of the hard clauses when no model is known, and the engine.
+// With `split_counts`, leaves there what the split settled (nothing when none was made).
+EngineResult search_after_free_models(SearchContext& context, const std::optional<maxsat::Assignment>& greedy,
+                                      const Engine& engine, ComponentCounts* split_counts = nullptr);
 
 }  // namespace molvane

@@ -234,9 +234,9 @@ class Splitter {
 
 }  // namespace
 
-Assignment SettledSplit::rest_values() const {
+Assignment SettledSplit::rest_values_of(const Assignment& whole) const {
   Assignment values(rest_to_whole.size(), 0);
-  for (std::size_t v = 1; v < rest_to_whole.size(); ++v) values[v] = whole_model[rest_to_whole[v]];
+  for (std::size_t v = 1; v < rest_to_whole.size(); ++v) values[v] = whole[rest_to_whole[v]];
   return values;
 }
 

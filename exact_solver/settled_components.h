@@ -43,7 +43,9 @@ struct SettledSplit {
   ComponentCounts counts;
 
   // The known model's values on the rest's variables.
-  maxsat::Assignment rest_values() const;
+  maxsat::Assignment rest_values() const { return rest_values_of(whole_model); }
+  // Those of any assignment of the whole instance's variables: a model of the whole gives one of the rest.
+  maxsat::Assignment rest_values_of(const maxsat::Assignment& whole) const;
   // The whole instance's model that takes the rest's variables from `rest_model` and the others from the
   // known model: it costs settled_cost plus what `rest_model` costs on the rest.
   maxsat::Assignment whole_from(const maxsat::Assignment& rest_model) const;

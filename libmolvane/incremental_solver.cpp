@@ -15,6 +15,7 @@
 #include "exact_solver/incumbent.h"
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
+#include "exact_solver/settle_and_search.h"
 #include "libmolvane/terminate_watch.h"
 
 namespace molvane::library {
@@ -129,12 +130,6 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   Incumbent incumbent(instance, [this] { return stop_.load(std::memory_order_relaxed); });
   offer_kept_models(incumbent);
   reuse_.model = incumbent.has_model();
-  if (!incumbent.has_model()) {
-    if (const std::optional<SolveCode> settled = check_hard_clauses(assumptions, incumbent)) {
-      lower_bound_ = kept_lower_bound(assumptions).value_or(0);
-      return *settled;
-    }
-  }
 
   SearchContext context{instance, incumbent, stop_};
   context.lendable = &instance;
@@ -143,11 +138,37 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
     context.raise_lower_bound(*bound);
     reuse_.lower_bound = true;
   }
+  // The program's path, but for the check of the hard clauses, which the SAT solver kept between solves
+  // makes (naming the assumptions a refutation needs).
+  const Engine engine = [this](SearchContext& part) {
+    reuse_.searched = true;
+    return solve_with_best_engine(part);
+  };
+  std::optional<maxsat::Assignment> greedy;
+  // The check on the kept SAT solver, for a problem without a known model: the code when it ends the solve.
+  const auto check_kept = [&]() -> std::optional<SolveCode> {
+    const std::optional<SolveCode> code = check_hard_clauses(assumptions, incumbent, greedy);
+    if (code && *code != SolveCode::no_model) lower_bound_ = context.lower_bound;
+    return code;
+  };
   EngineResult result = EngineResult::gave_up;
   try {
-    const std::optional<EngineResult> settled = settle_before_search(context);
-    reuse_.searched = !settled;
-    result = settled ? *settled : solve_with_best_engine(context);
+    // A stop requested already ends the passes for free models at once, while the kept SAT solver often
+    // answers before it looks at the flag: a model is worth more to the caller than none. (After a stop
+    // in the greedy pass the instance is no longer whole, and no model is checked against it.)
+    if (stop_.load() && !incumbent.has_model()) {
+      if (const std::optional<SolveCode> code = check_kept()) return *code;
+    }
+    std::optional<EngineResult> settled = settle_with_free_models(context, greedy);
+    if (!settled && !incumbent.has_model()) {
+      if (const std::optional<SolveCode> code = check_kept()) return *code;
+      // Its model may be the optimum the free bound allows.
+      if (incumbent.cost() == context.lower_bound) settled = EngineResult::optimum_proved;
+    }
+    ComponentCounts split;
+    result = settled ? *settled : search_after_free_models(context, greedy, engine, &split);
+    reuse_.parts = split.components;
+    reuse_.parts_settled = split.settled_components;
   } catch (const std::exception& error) {
     context.failure = std::string("search stopped: ") + error.what();
   }
@@ -178,8 +199,9 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
 
 // Settles whether the hard clauses and the assumptions have a model, on the SAT solver kept from earlier
 // solves; its model, when there is one, becomes the incumbent. Returns the code when nothing is left to do.
-std::optional<SolveCode> IncrementalSolver::check_hard_clauses(const std::vector<int>& assumptions,
-                                                               Incumbent& incumbent) {
+std::optional<SolveCode> IncrementalSolver::check_hard_clauses(
+    const std::vector<int>& assumptions, Incumbent& incumbent,
+    const std::optional<maxsat::Assignment>& greedy) {
   if (!hard_oracle_) {
     hard_oracle_ = std::make_unique<SatOracle>(stop_, 0);
     // This solver lives from solve to solve: a solve thread of its own would outlive ipamir_solve, and
@@ -189,13 +211,18 @@ std::optional<SolveCode> IncrementalSolver::check_hard_clauses(const std::vector
   while (hard_oracle_->max_var() < variables_.size()) hard_oracle_->new_var();
   for (; clauses_in_oracle_ < hard_.num_clauses(); ++clauses_in_oracle_)
     hard_oracle_->add_clause(hard_.clause(clauses_in_oracle_));
-  // The values that make no soft literal true first: a model as cheap as comes for free.
-  std::vector<int> cheap;
-  for (std::size_t var = 1; var < cost_if_true_.size(); ++var) {
-    if (cost_if_true_[var] > cost_if_false_[var]) cheap.push_back(-static_cast<int>(var));
-    if (cost_if_false_[var] > cost_if_true_[var]) cheap.push_back(static_cast<int>(var));
+  // The greedy values (which falsify some hard clause) first, else those that make no soft literal true:
+  // a model as cheap as comes for free.
+  if (greedy) {
+    hard_oracle_->prefer(*greedy);
+  } else {
+    std::vector<int> cheap;
+    for (std::size_t var = 1; var < cost_if_true_.size(); ++var) {
+      if (cost_if_true_[var] > cost_if_false_[var]) cheap.push_back(-static_cast<int>(var));
+      if (cost_if_false_[var] > cost_if_true_[var]) cheap.push_back(static_cast<int>(var));
+    }
+    hard_oracle_->prefer_literals(cheap);
   }
-  hard_oracle_->prefer_literals(cheap);
   switch (hard_oracle_->solve(assumptions)) {
     case SatResult::unsatisfiable:
       failed_ = hard_oracle_->core(assumptions);

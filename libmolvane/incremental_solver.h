@@ -1,5 +1,7 @@
 // The exact solver behind the C interface: hard clauses, soft literals and assumptions accumulate between
-// solves, and each solve runs the program's own search on the problem they make.
+// solves, and each solve runs the program's own search on the problem they make (settle_and_search.h: the
+// free lower bound, the greedy start when no model is known, the independent parts a known model solves
+// split off, the engine on the rest), with the check of the hard clauses made on a SAT solver of its own.
 //
 // What a solve keeps from earlier ones, and why it stays sound:
 //  - one SAT solver holding every hard clause given so far (and what it learnt), which settles whether the
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +53,9 @@ struct Reuse {
   bool model = false;        // a kept model was the starting upper bound
   bool lower_bound = false;  // a kept lower bound was raised at the start
   bool searched = false;     // an engine ran (the solve was not settled before)
+  // Independent parts of the problem (components of its variable/clause graph), and those a known model
+  // solved, which were split off before the search; both 0 when no split was made.
+  std::size_t parts = 0, parts_settled = 0;
 };
 
 class IncrementalSolver {
@@ -99,7 +105,8 @@ class IncrementalSolver {
 
   maxsat::Instance problem(const std::vector<int>& assumptions) const;
   SolveCode search(const std::vector<int>& assumptions);
-  std::optional<SolveCode> check_hard_clauses(const std::vector<int>& assumptions, Incumbent& incumbent);
+  std::optional<SolveCode> check_hard_clauses(const std::vector<int>& assumptions, Incumbent& incumbent,
+                                              const std::optional<maxsat::Assignment>& greedy);
   void offer_kept_models(Incumbent& incumbent);
   std::optional<Cost> kept_lower_bound(const std::vector<int>& sorted_assumptions) const;
   void keep_proof(std::vector<int> sorted_assumptions, Cost lower_bound, const maxsat::Assignment* model);

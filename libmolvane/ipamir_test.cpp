@@ -336,14 +336,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "v-2147483647:2147483647"},
                       MisuseCase{"negation_both_soft", "s1:4 s-1:3 =30 o3 v1:-1"},
                       // Stopped at once: what earlier solves proved still settles a problem they cover;
-                      // otherwise a stop claims no more than a model (the hard clauses' check, too quick
-                      // to look at the callback, finds one), and never an optimum.
+                      // otherwise a stop claims no more than a model (the hard clauses' check finds one
+                      // when a unit clause decides them, before it looks at the callback; under an
+                      // assumption it looks first), and never an optimum.
                       MisuseCase{"stopped_then_settled_by_kept_proof",
                                  "h1 h2 h0 s1:3 s2:5 t1 =0 omax v1:0 t0 =30 o3 v1:1 t1 =30 o3 v2:-2"},
                       MisuseCase{"stopped_after_a_clause_cuts_the_model_off",
                                  "h1 h2 h0 s1:3 s2:5 =30 o3 h-1 h0 t1 =10 o5 v2:2 t0 =30 o5 v2:2"},
                       MisuseCase{"stopped_under_assumptions_the_kept_model_breaks",
-                                 "h1 h2 h0 s1:3 s2:5 =30 o3 t1 a-1 =10 o5 t0 a-1 =30 o5 =30 o3"},
+                                 "h1 h2 h0 s1:3 s2:5 =30 o3 t1 a-1 =0 omax t0 a-1 =30 o5 =30 o3"},
                       MisuseCase{"stopped_with_the_empty_clause", "h0 t1 =20 omax"},
                       MisuseCase{"infeasible_under_assumptions_then_feasible",
                                  "h1 h2 h0 a-1 a-2 =20 omax v1:0 a-1 =30 o0 v2:2"}),

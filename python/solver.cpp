@@ -71,9 +71,11 @@ void Solver::add_clause(std::span<const std::int64_t> lits) {
   add_hard(clause);
 }
 
-// A unit clause (l) is the soft literal -l, the first time that literal is soft; any other clause C gets a
-// relaxation variable r with r <-> not C: r costs the weight, and being defined by the caller's variables
-// it makes every model's cost exact (not only an optimal one's) and adds no models of its own.
+// A unit clause (l) is the soft literal -l, whose weight a repeat of the clause adds to (as the programs
+// read a file: the free lower bound then sees the whole price of l, which a relaxation variable would hide
+// from it); any other clause C, and a repeat whose sum would pass 2^64-1, gets a relaxation variable r with
+// r <-> not C: r costs the weight, and being defined by the caller's variables it makes every model's cost
+// exact (not only an optimal one's) and adds no models of its own.
 std::size_t Solver::add_soft(std::span<const std::int64_t> lits, std::uint64_t weight) {
   check_literals(lits);
   std::vector<std::int32_t> clause;
@@ -85,15 +87,19 @@ std::size_t Solver::add_soft(std::span<const std::int64_t> lits, std::uint64_t w
   std::sort(clause.begin(), clause.end());
   clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
   if (weight == 0) return soft_weights_.size() - 1;
-  if (clause.size() == 1 && soft_literals_.insert(-clause[0]).second) {
-    ipamir_add_soft_lit(handle_, -clause[0], weight);
-    return soft_weights_.size() - 1;
+  if (clause.size() == 1) {
+    const auto [place, first] = soft_literals_.try_emplace(-clause[0], 0);
+    if (first || place->second <= UINT64_MAX - weight) {
+      place->second += weight;
+      ipamir_add_soft_lit(handle_, -clause[0], place->second);
+      return soft_weights_.size() - 1;
+    }
   }
   const std::int32_t relax = hidden_variable();
   for (const std::int32_t lit : clause) add_hard(std::vector<std::int32_t>{-relax, -lit});
   clause.push_back(relax);
   add_hard(clause);
-  soft_literals_.insert(relax);
+  soft_literals_.emplace(relax, weight);
   ipamir_add_soft_lit(handle_, relax, weight);
   return soft_weights_.size() - 1;
 }

@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace molvane::python {
@@ -70,8 +69,8 @@ class Solver {
   std::unordered_map<std::int32_t, std::int32_t> solver_variable_;  // the caller's variable -> the library's
   std::int32_t solver_variables_ = 0;                               // handed out, hidden ones included
   std::int32_t width_ = 0;
-  std::unordered_set<std::int32_t> soft_literals_;  // the library's literals declared soft, once each
-  std::vector<std::int64_t> soft_lits_;             // the soft clauses in the caller's literals, back to back
+  std::unordered_map<std::int32_t, std::uint64_t> soft_literals_;  // the library's soft literals: weights
+  std::vector<std::int64_t> soft_lits_;  // the soft clauses in the caller's literals, back to back
   std::vector<std::size_t> soft_begin_{0};
   std::vector<std::uint64_t> soft_weights_;
 

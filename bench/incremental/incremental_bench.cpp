@@ -42,8 +42,9 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The literal that is true exactly when soft clause k is violated: its negated literal for a unit clause,
-// its relaxation variable otherwise.
+// The literal that is true exactly when soft clause k is violated: its negated literal for a unit clause
+// on a literal not yet soft, its relaxation variable otherwise (declared again, a soft literal would take
+// the repeat's weight instead of adding it).
 struct SoftClauses {
   std::vector<std::size_t> index;  // which clause of the instance
   std::vector<int> violated;
@@ -52,11 +53,15 @@ struct SoftClauses {
 SoftClauses soft_clauses(const maxsat::Instance& instance) {
   SoftClauses soft;
   int next_var = instance.num_vars;
+  std::vector<bool> soft_literal(2 * static_cast<std::size_t>(instance.num_vars) + 2, false);
+  const auto slot = [](int lit) { return 2 * static_cast<std::size_t>(std::abs(lit)) + (lit < 0); };
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
     if (instance.is_hard(i)) continue;
     soft.index.push_back(i);
     const auto clause = instance.clause(i);
-    soft.violated.push_back(clause.size() == 1 ? -clause[0] : ++next_var);
+    const bool first_unit = clause.size() == 1 && !soft_literal[slot(-clause[0])];
+    if (first_unit) soft_literal[slot(-clause[0])] = true;
+    soft.violated.push_back(first_unit ? -clause[0] : ++next_var);
   }
   return soft;
 }
@@ -66,7 +71,7 @@ void add_soft(IncrementalSolver& solver, const maxsat::Instance& instance, const
               const std::vector<maxsat::Weight>& weights = {}) {
   for (std::size_t k = 0; k < soft.index.size(); ++k) {
     const auto clause = instance.clause(soft.index[k]);
-    if (clause.size() != 1) {
+    if (soft.violated[k] > instance.num_vars) {  // a relaxation variable
       for (int lit : clause) solver.add_hard(lit);
       solver.add_hard(soft.violated[k]);
       solver.add_hard(0);
