@@ -85,7 +85,7 @@ std::optional<EngineResult> CoreGuidedSearch::improve_in_neighbourhood() {
     oracle_.prefer(context_.incumbent.model());
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t work_before = oracle_.work_done();
-    const SatResult result = oracle_.solve(assumed, conflict_budget_);
+    const SatResult result = oracle_.solve(assumed, 2 * conflict_budget_);
     statistics_.improving_seconds += seconds_since(start);
     statistics_.improving_work += oracle_.work_done() - work_before;
     switch (result) {
