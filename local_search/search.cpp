@@ -160,7 +160,6 @@ void LocalSearch::set_up_weights() {
       std::min(kWeightCeiling / max_units,
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
   const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
-  average_soft_weight_ = f_.num_soft == 0 ? 1 : (total + f_.num_soft - 1) / f_.num_soft;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
     poll_interrupt(c);
     if (hard_[c]) continue;
@@ -442,16 +441,10 @@ std::uint64_t LocalSearch::stall_floor(std::uint64_t clauses) const {
 }
 
 bool LocalSearch::stalled() const {
-  const std::uint64_t floor = found_feasible_ ? stall_floor_ : stall_floor_without_model_;
-  const double factor = progress_came_late(floor) ? params_.late_stall_factor : params_.stall_factor;
   const auto allowed = std::max<std::uint64_t>(
-      floor, static_cast<std::uint64_t>(factor * static_cast<double>(progress_step_)));
+      found_feasible_ ? stall_floor_ : stall_floor_without_model_,
+      static_cast<std::uint64_t>(params_.stall_factor * static_cast<double>(progress_step_)));
   return step_ - progress_step_ > allowed;
-}
-
-bool LocalSearch::progress_came_late(std::uint64_t floor) const {
-  return found_feasible_ && progress_step_ > floor / 2 && best_cost_ > f_.lower_bound &&
-         best_cost_ - f_.lower_bound > average_soft_weight_;
 }
 
 StopReason LocalSearch::run(const Budget& budget,

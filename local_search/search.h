@@ -60,12 +60,6 @@ struct SearchParams {
   std::uint64_t stall_steps_per_clause = 100;
   std::uint64_t stall_max_floor = 100'000;
   double stall_factor = 1.0;
-  // A hard instance for the search: its last progress came after more than half the floor, and its best
-  // model is still more than a soft clause of average weight above the formula's lower bound. Improvements
-  // that come that late tend to go on coming, and the exact stage has a gap to close that a longer search
-  // narrows cheaply, so the span is stretched by late_stall_factor instead. An easy instance, whose best
-  // comes within a few hundred flips, never gets there and stops as early as before.
-  double late_stall_factor = 4.0;
   std::uint64_t restart_steps = 500'000;
 };
 
@@ -155,7 +149,6 @@ class LocalSearch {
   void settle_best_model();
   StopReason search(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
   bool stalled() const;
-  bool progress_came_late(std::uint64_t floor) const;
   // In the passes over all clauses: throws SetUpStopped once a stop is requested (looked at every few
   // thousand clauses).
   void poll_interrupt(std::uint32_t clause) const;
@@ -215,7 +208,6 @@ class LocalSearch {
       0;  // step of the last new best (or, before any, of the fewest hard falsified)
   std::uint64_t restart_step_ = 0;
   std::uint64_t stall_floor_ = 0;                // with a model of the hard clauses
-  maxsat::Cost average_soft_weight_ = 1;         // rounded up: a gap smaller than it is "small"
   std::uint64_t stall_floor_without_model_ = 0;  // until there is one
   std::size_t fewest_false_hard_ = SIZE_MAX;
   bool found_feasible_ = false;

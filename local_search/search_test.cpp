@@ -163,16 +163,13 @@ TEST(Search, SameSeedGivesTheSameRun) {
 }
 
 // The no-progress span: a floor from the objective's size (capped), stretched by how long the last
-// improvement took, and by a larger factor when that came after half the floor with the best model still
-// far from the lower bound. Counted in flips, so the run's length is exact whatever the machine.
+// improvement took. Counted in flips, so the run's length is exact whatever the machine.
 struct SpanCase {
   const char* name;
   std::uint64_t base;
   std::uint64_t per_soft;
   std::uint64_t max_floor;
   double factor;
-  double late_factor;
-  bool late;  // the last improvement comes after half the floor
 };
 
 void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
@@ -189,16 +186,12 @@ TEST_P(StagnationSpan, EndsTheRunExactlyWhenSpent) {
   params.stall_steps_per_clause = c.per_soft;
   params.stall_max_floor = c.max_floor;
   params.stall_factor = c.factor;
-  params.late_stall_factor = c.late_factor;
   const std::uint64_t soft = greedy::build_formula(instance).num_soft;
   const Outcome outcome = search(instance, 3, generous_budget(), params);
   ASSERT_EQ(outcome.reason, StopReason::stagnation);
   const std::uint64_t floor = std::min(c.max_floor, c.base + c.per_soft * soft);
-  // The lower bound (0: no unit clauses) stays far below the best of this formula.
-  const bool late = outcome.last_improvement_step > floor / 2;
-  ASSERT_EQ(late, c.late) << "last improvement at " << outcome.last_improvement_step;
-  const auto stretched = static_cast<std::uint64_t>((late ? c.late_factor : c.factor) *
-                                                    static_cast<double>(outcome.last_improvement_step));
+  const auto stretched =
+      static_cast<std::uint64_t>(c.factor * static_cast<double>(outcome.last_improvement_step));
   if (c.factor > 0) {
     ASSERT_GT(stretched, floor) << "the case does not reach the stretched span";
   }
@@ -206,16 +199,13 @@ TEST_P(StagnationSpan, EndsTheRunExactlyWhenSpent) {
       << "last improvement at " << outcome.last_improvement_step;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StagnationSpan,
-    ::testing::Values(SpanCase{"base_only", 3'000, 0, 1'000'000, 0.0, 0.0, false},
-                      SpanCase{"per_soft_clause", 1'000, 20, 1'000'000, 0.0, 0.0, false},
-                      SpanCase{"capped", 1'000, 1'000, 5'000, 0.0, 0.0, false},
-                      SpanCase{"stretched_by_late_progress", 200, 0, 1'000'000, 50.0, 50.0, false},
-                      SpanCase{"huge_per_soft_is_capped", 0, UINT64_MAX, 4'000, 0.0, 0.0, false},
-                      SpanCase{"early_progress_keeps_the_floor", 3'000, 0, 1'000'000, 0.0, 4.0, false},
-                      SpanCase{"late_progress_far_from_the_bound", 0, 0, 1'000'000, 1.0, 4.0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StagnationSpan,
+                         ::testing::Values(SpanCase{"base_only", 3'000, 0, 1'000'000, 0.0},
+                                           SpanCase{"per_soft_clause", 1'000, 20, 1'000'000, 0.0},
+                                           SpanCase{"capped", 1'000, 1'000, 5'000, 0.0},
+                                           SpanCase{"stretched_by_late_progress", 200, 0, 1'000'000, 50.0},
+                                           SpanCase{"huge_per_soft_is_capped", 0, UINT64_MAX, 4'000, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Search, WithoutAModelEveryClauseCountsInTheSpan) {
   // Every assignment falsifies exactly one of the four hard clauses: progress never comes after the start.

@@ -57,7 +57,6 @@ void LocalSearchHelper::search() {
   truvik::SearchParams params;
   params.stall_base_steps = params.stall_max_floor = options_.flips_without_progress;
   params.stall_steps_per_clause = 0;
-  params.late_stall_factor = params.stall_factor;  // its flips are branch and bound's: no longer span
   const truvik::Budget budget{std::chrono::steady_clock::time_point::max(), &stopping_};
   truvik::LocalSearch local_search(formula, params, options_.seed, &budget);
 
