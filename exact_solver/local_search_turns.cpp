@@ -34,8 +34,8 @@ bool LocalSearchTurns::set_up(const Assignment& start) {
 
 bool LocalSearchTurns::take_turn(Incumbent& incumbent, std::uint64_t flips) {
   if (failed_ || stop_requested_.load(std::memory_order_relaxed)) return false;
+  const maxsat::QuietPhases quiet;  // building and searching: a stop request finds the engine's phase
   if (!search_ && !set_up(incumbent.model())) return false;
-  const maxsat::QuietPhases quiet;  // a stop request finds the engine's phase
   try {
     if (search_->found_feasible() && incumbent.cost() < search_->best_cost())
       search_->adopt(incumbent.model());

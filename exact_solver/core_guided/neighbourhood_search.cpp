@@ -21,7 +21,7 @@ namespace molvane {
 namespace {
 
 // The counters over R, all of them together (each growth of R builds a new one): inputs times bound.
-constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 22;
+constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 21;
 
 bool clause_holds(std::span<const int> clause, const Assignment& model) {
   return std::any_of(clause.begin(), clause.end(), [&model](int lit) {
