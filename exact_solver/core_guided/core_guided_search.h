@@ -272,7 +272,6 @@ class CoreGuidedSearch {
   std::vector<int> neighbourhood_;
   std::unique_ptr<Totalizer> neighbourhood_counter_;
   int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
-  std::size_t neighbourhood_area_ = 0;              // of all its counters so far: inputs times bound
   std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
 };
 

@@ -20,8 +20,9 @@ namespace molvane {
 
 namespace {
 
-// The counters over R, all of them together (each growth of R builds a new one): inputs times bound.
-constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 21;
+// The counter over R, inputs times bound: each growth of R builds a new one, and retires the old one so
+// that the SAT solver may drop its clauses.
+constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 22;
 
 bool clause_holds(std::span<const int> clause, const Assignment& model) {
   return std::any_of(clause.begin(), clause.end(), [&model](int lit) {
@@ -32,9 +33,11 @@ bool clause_holds(std::span<const int> clause, const Assignment& model) {
 }  // namespace
 
 bool CoreGuidedSearch::neighbourhood_applies() const {
+  // Once begun, the turns go on beside the count over all violations when it comes to fit: on an MD4
+  // formula the whole count stayed at 9 violations for two minutes, and the turns near the incumbent,
+  // going on beside it, came down to 2 in 90 s.
   return options_.neighbourhood_turns && unit_weight_ && context_.incumbent.has_model() &&
-         (!options_.solution_improving_turns || !linear_search_applies()) &&
-         neighbourhood_area_ < kMaxNeighbourhoodArea;
+         (!options_.solution_improving_turns || !linear_search_applies() || !neighbourhood_.empty());
 }
 
 // The soft clauses the incumbent violates join R.
@@ -49,7 +52,9 @@ void CoreGuidedSearch::widen_neighbourhood_to_incumbent() {
 void CoreGuidedSearch::add_to_neighbourhood(std::size_t i) {
   in_neighbourhood_[i] = 1;
   neighbourhood_.push_back(violations_[i]);
-  neighbourhood_counter_.reset();  // counts the old R: a new one is built for the next solve
+  if (!neighbourhood_counter_) return;
+  neighbourhood_counter_->retire(oracle_);  // counts the old R: a new one is built for the next solve
+  neighbourhood_counter_.reset();
 }
 
 // The assumptions of a solve: every clause outside R holds, and at most `allowed` clauses of R are violated.
@@ -57,10 +62,9 @@ std::vector<int> CoreGuidedSearch::neighbourhood_assumptions(int allowed) {
   std::vector<int> assumed;
   assumed.reserve(violations_.size() - neighbourhood_.size() + 1);
   if (static_cast<std::size_t>(allowed) < neighbourhood_.size()) {
-    if (!neighbourhood_counter_) {
+    if (!neighbourhood_counter_)
       neighbourhood_counter_ = std::make_unique<Totalizer>(oracle_, neighbourhood_, allowed + 1);
-      neighbourhood_area_ += neighbourhood_.size() * static_cast<std::size_t>(allowed + 1);
-    } else if (neighbourhood_counter_->bound() < allowed + 1) {
+    else if (neighbourhood_counter_->bound() < allowed + 1) {
       neighbourhood_counter_->extend(oracle_, allowed + 1);
     }
     neighbourhood_bound_ = -neighbourhood_counter_->at_least(allowed + 1);
@@ -78,7 +82,8 @@ std::optional<EngineResult> CoreGuidedSearch::improve_in_neighbourhood() {
   while (neighbourhood_applies() && !context_.stopping()) {
     widen_neighbourhood_to_incumbent();
     const int allowed = violations_allowed_below_incumbent();
-    if (allowed < 0) return std::nullopt;
+    if (allowed < 0 || neighbourhood_.size() * static_cast<std::size_t>(allowed + 1) > kMaxNeighbourhoodArea)
+      return std::nullopt;
     const std::vector<int> assumed = neighbourhood_assumptions(allowed);
     if (context_.stopping()) return EngineResult::interrupted;
     ++statistics_.neighbourhood_solves;
