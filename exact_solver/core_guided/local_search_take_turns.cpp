@@ -2,7 +2,7 @@
 // short by their conflict budgets: each turn gets a number of flips that follows the work the cut-short
 // solve did, so that both grow together and the search returns to the cores as often as before (a solver
 // that gives up at once gets turns as short).
-#include <new>
+#include <algorithm>
 
 #include "exact_solver/core_guided/core_guided_search.h"
 
@@ -14,6 +14,12 @@ namespace {
 // solves run out of budget (thousands of conflicts a second against millions of flips): the turns take a
 // share of the time, not most of it.
 constexpr std::uint64_t kFlipsPerWork = 250;
+
+// A turn that does not lower the incumbent halves the next one's share, down to this many halvings; one
+// that does restores it. Where the SAT solver finds the models (the cores on AutoTaxi run1, 1.75 s of
+// fruitless flips in 19.5 s at the full share), the turns then cost little; where the flips find them,
+// they keep their share.
+constexpr int kMostHalvings = 6;
 
 // Beyond this the local search's own copy of the formula would cost more than it is likely to pay back.
 constexpr std::size_t kMaxLiteralsForTurns = std::size_t{1} << 22;
@@ -31,8 +37,10 @@ std::optional<EngineResult> CoreGuidedSearch::take_local_search_turn(std::int64_
     local_search_ =
         std::make_unique<LocalSearchTurns>(instance_, context_.lower_bound, context_.stop_requested);
   const auto start = std::chrono::steady_clock::now();
-  const bool improved =
-      local_search_->take_turn(context_.incumbent, kFlipsPerWork * static_cast<std::uint64_t>(solve_work));
+  const std::uint64_t flips =
+      (kFlipsPerWork * static_cast<std::uint64_t>(solve_work)) >> idle_local_search_turns_;
+  const bool improved = local_search_->take_turn(context_.incumbent, std::max<std::uint64_t>(flips, 1));
+  idle_local_search_turns_ = improved ? 0 : std::min(idle_local_search_turns_ + 1, kMostHalvings);
   statistics_.local_search_seconds += seconds_since(start);
   const LocalSearchTurnsStatistics& turns = local_search_->statistics();
   statistics_.local_search_turns = turns.turns;
