@@ -7,8 +7,8 @@
 // them proves the incumbent optimal, as a cheaper model would violate fewer clauses of R than it does.
 //
 // On plain CNF formulas read as MaxSAT (every clause soft) the cores' first solve is a refutation of the
-// whole formula, which may never end; these turns, with the same growing conflict budgets, bring the
-// incumbent down meanwhile.
+// whole formula, which may never end; these turns, with twice the cores' growing conflict budgets, bring
+// the incumbent down meanwhile.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
