@@ -46,10 +46,8 @@ TEST(TotalizerTest, CountsExactlyUpToItsBound) {
   for (const auto& c : cases) expect_exact_counts(c.inputs, c.bounds);
 }
 
-// Debug builds check the preconditions: a count over no inputs, or an output beyond the bound.
-#ifndef NDEBUG
-// A retired counter constrains nothing any more: every input pattern has a model, and its outputs are all
-// true, so that "fewer than one" is refuted whatever the inputs.
+// A retired counter constrains nothing any more: every input pattern has a model, in which every output
+// is true.
 TEST(TotalizerTest, RetiredConstrainsNoInput) {
   const std::atomic<bool> never_stop{false};
   SatOracle oracle(never_stop, 4);
@@ -63,6 +61,8 @@ TEST(TotalizerTest, RetiredConstrainsNoInput) {
   }
 }
 
+// Debug builds check the preconditions: a count over no inputs, or an output beyond the bound.
+#ifndef NDEBUG
 TEST(TotalizerDeathTest, RejectsNoInputsAndOutputsBeyondItsBound) {
   const std::atomic<bool> never_stop{false};
   SatOracle oracle(never_stop, 3);
