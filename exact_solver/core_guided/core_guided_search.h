@@ -273,7 +273,7 @@ class CoreGuidedSearch {
   std::unique_ptr<Totalizer> neighbourhood_counter_;
   int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
   std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
-  int idle_local_search_turns_ = 0;                 // in a row, none of them lowering the incumbent
+  int local_search_halvings_ = 0;                   // of its share (local_search_take_turns.cpp)
 };
 
 }  // namespace molvane

@@ -15,10 +15,12 @@ namespace {
 // share of the time, not most of it.
 constexpr std::uint64_t kFlipsPerWork = 250;
 
-// A turn that does not lower the incumbent halves the next one's share, down to this many halvings; one
-// that does restores it. Where the SAT solver finds the models (the cores on AutoTaxi run1, 1.75 s of
-// fruitless flips in 19.5 s at the full share), the turns then cost little; where the flips find them,
-// they keep their share.
+// The share is kFlipsPerWork halved this many times: a turn that does not lower the incumbent halves the
+// next one's (down to kMostHalvings), one that does doubles it (up to the full share). The first turn
+// has an eighth: where the SAT solver finds the models, the flips cost little (a full first turn took
+// g2_n56e57_n61e85 from 1.1 to 2.0 s, AutoTaxi run1 from 17.6 to 19.5 s), and where the flips find them
+// the share grows within a few turns.
+constexpr int kFirstHalvings = 3;
 constexpr int kMostHalvings = 6;
 
 // Beyond this the local search's own copy of the formula would cost more than it is likely to pay back.
@@ -33,14 +35,17 @@ bool CoreGuidedSearch::local_search_turns_apply() const {
 
 std::optional<EngineResult> CoreGuidedSearch::take_local_search_turn(std::int64_t solve_work) {
   if (!local_search_turns_apply() || solve_work <= 0) return std::nullopt;
-  if (!local_search_)
+  if (!local_search_) {
     local_search_ =
         std::make_unique<LocalSearchTurns>(instance_, context_.lower_bound, context_.stop_requested);
+    local_search_halvings_ = kFirstHalvings;
+  }
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t flips =
-      (kFlipsPerWork * static_cast<std::uint64_t>(solve_work)) >> idle_local_search_turns_;
+      (kFlipsPerWork * static_cast<std::uint64_t>(solve_work)) >> local_search_halvings_;
   const bool improved = local_search_->take_turn(context_.incumbent, std::max<std::uint64_t>(flips, 1));
-  idle_local_search_turns_ = improved ? 0 : std::min(idle_local_search_turns_ + 1, kMostHalvings);
+  local_search_halvings_ = improved ? std::max(local_search_halvings_ - 1, 0)
+                                    : std::min(local_search_halvings_ + 1, kMostHalvings);
   statistics_.local_search_seconds += seconds_since(start);
   const LocalSearchTurnsStatistics& turns = local_search_->statistics();
   statistics_.local_search_turns = turns.turns;
