@@ -24,6 +24,10 @@ constexpr Technique kTechniques[] = {
      &CoreGuidedOptions::break_symmetries},
     {"linear_beside", "no linear search on a thread beside the cores (equal soft weights only)",
      &CoreGuidedOptions::linear_search_beside},
+    {"neighbourhood", "no SAT turns looking for a cheaper model near the best one",
+     &CoreGuidedOptions::neighbourhood_turns},
+    {"local_search", "no local-search turns from the best model while the cores' solves run out of budget",
+     &CoreGuidedOptions::local_search_turns},
 };
 
 const std::vector<maxsat::OptionChoice>& technique_choices() {

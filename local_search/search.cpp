@@ -30,6 +30,8 @@ const char* stop_reason_text(StopReason reason) {
       return "interrupted";
     case StopReason::stagnation:
       return "no progress";
+    case StopReason::step_limit:
+      return "step limit reached";
   }
   return "?";
 }
@@ -49,6 +51,49 @@ LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std
             return set_up_budget != nullptr && set_up_budget->interrupt != nullptr &&
                    set_up_budget->interrupt->load(std::memory_order_relaxed);
           })) {}
+
+namespace {
+
+StartingPoint starting_at(const Formula& formula, std::vector<std::uint8_t> value) {
+  StartingPoint start;
+  start.cost = formula.constant_cost;
+  for (std::uint32_t c = 0; c < formula.num_clauses(); ++c) {
+    bool holds = false;
+    for (Lit lit : formula.clause(c)) holds = holds || value[var_of(lit)] != is_negated(lit);
+    if (holds) continue;
+    if (formula.is_hard(c))
+      ++start.falsified_hard;
+    else
+      start.cost += formula.weights[c];
+  }
+  start.value = std::move(value);
+  return start;
+}
+
+}  // namespace
+
+LocalSearch::LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
+                         std::vector<std::uint8_t> value)
+    : f_(formula), params_(params), rng_(seed), start_(starting_at(formula, std::move(value))) {}
+
+void LocalSearch::adopt(const std::vector<std::uint8_t>& value) {
+  if (!searching_) {
+    const StartingPoint start = starting_at(f_, value);
+    if (start.falsified_hard == 0 && (start_.falsified_hard != 0 || start.cost < start_.cost)) start_ = start;
+    return;
+  }
+  settle_best_model();
+  const StartingPoint start = starting_at(f_, value);
+  if (start.falsified_hard != 0 || (found_feasible_ && start.cost >= best_cost_)) return;
+  best_model_ = value;
+  best_cost_ = start.cost;
+  found_feasible_ = true;
+  load_assignment(best_model_);
+  trail_.clear();
+  best_trail_size_ = 0;
+  trail_valid_ = true;
+  progress_step_ = restart_step_ = step_;
+}
 
 void LocalSearch::set_up() {
   const std::size_t vars = std::size_t{f_.num_vars} + 1;
@@ -412,8 +457,9 @@ StopReason LocalSearch::run(const Budget& budget,
   return reason;
 }
 
-StopReason LocalSearch::search(const Budget& budget,
-                               const std::function<void(const Improvement&)>& on_improvement) {
+// Everything before the first flip; StopReason::step_limit when the search may begin.
+StopReason LocalSearch::begin(const Budget& budget,
+                              const std::function<void(const Improvement&)>& on_improvement) {
   if (f_.has_empty_hard) return StopReason::hard_unsatisfiable;
   if (start_is_optimal(on_improvement)) return StopReason::lower_bound;
   if (budget.spent()) return stop_with_start(budget, on_improvement);
@@ -426,7 +472,18 @@ StopReason LocalSearch::search(const Budget& budget,
     return stop_with_start(budget, on_improvement);
   }
   maxsat::enter_phase("searching");
+  searching_ = true;
   note_progress(on_improvement);
+  return StopReason::step_limit;
+}
+
+StopReason LocalSearch::search(const Budget& budget,
+                               const std::function<void(const Improvement&)>& on_improvement) {
+  if (!searching_) {
+    const StopReason reason = begin(budget, on_improvement);
+    if (reason != StopReason::step_limit) return reason;
+  }
+  interrupt_ = budget.interrupt;
   for (;;) {
     if (found_feasible_ && best_cost_ <= f_.lower_bound) return StopReason::lower_bound;
     if (budget.interrupt != nullptr && budget.interrupt->load(std::memory_order_relaxed)) {
@@ -436,6 +493,7 @@ StopReason LocalSearch::search(const Budget& budget,
       return StopReason::time;
     }
     if (stalled()) return StopReason::stagnation;
+    if (step_ >= budget.step_limit) return StopReason::step_limit;
     if (found_feasible_ && step_ - std::max(progress_step_, restart_step_) >= params_.restart_steps) {
       try {
         reset_weights();

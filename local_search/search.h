@@ -73,6 +73,7 @@ enum class StopReason {
   time,
   interrupt,
   stagnation,
+  step_limit,  // the budget's flips are made (run() may be called again to go on)
 };
 
 const char* stop_reason_text(StopReason reason);
@@ -88,6 +89,7 @@ struct Improvement {
 struct Budget {
   std::chrono::steady_clock::time_point deadline;
   const std::atomic<bool>* interrupt = nullptr;  // polled on every step; the search ends once it is true
+  std::uint64_t step_limit = UINT64_MAX;         // the search ends when it has made this many flips in all
 
   // The deadline passed or a stop requested: for the set-up, which looks far less often than the search.
   bool spent() const {
@@ -103,9 +105,17 @@ class LocalSearch {
   // `spare` is memory for the start to reuse (see Formula::spare).
   LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
               const Budget* set_up_budget = nullptr, std::vector<std::size_t> spare = {});
+  // Starts from `value` (value[v] for v in 1..num_vars) instead of a greedy start.
+  LocalSearch(const Formula& formula, const SearchParams& params, std::uint64_t seed,
+              std::vector<std::uint8_t> value);
+
+  // Takes `value`, a model of the hard clauses found elsewhere, as the best and goes on from it when it
+  // costs less than the best so far; the clause weights stay as they are. Between runs only.
+  void adopt(const std::vector<std::uint8_t>& value);
 
   // Searches until the budget runs out, the stagnation rule fires or the best cost reaches the formula's
-  // lower bound. `on_improvement` is called for each new best hard-feasible assignment.
+  // lower bound. `on_improvement` is called for each new best hard-feasible assignment. Called again, it
+  // goes on where the last call stopped, with the same clause weights (a step limit makes turns of it).
   StopReason run(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
 
   bool found_feasible() const { return found_feasible_; }
@@ -124,6 +134,7 @@ class LocalSearch {
   };
 
   void set_up();
+  StopReason begin(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
   bool start_is_optimal(const std::function<void(const Improvement&)>& on_improvement);
   StopReason stop_with_start(const Budget& budget,
                              const std::function<void(const Improvement&)>& on_improvement);
@@ -197,6 +208,7 @@ class LocalSearch {
   std::vector<std::uint32_t> raised_;    // clauses whose weight may be above where they started
   maxsat::Cost soft_cost_ = 0;           // original weight of falsified soft clauses, constant cost included
 
+  bool searching_ = false;  // set up, and the start's progress noted: a new run() goes on
   std::uint64_t step_ = 0;
   std::uint64_t state_mismatches_ = 0;
   std::uint64_t progress_step_ =

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/unit_lower_bound.h"
@@ -260,6 +262,88 @@ TEST(Search, StopsAtOnceWhenInterruptedOrOutOfTime) {
   const Outcome late = search(instance, 1, Budget{Clock::now(), nullptr});
   EXPECT_EQ(late.reason, StopReason::time);
   expect_consistent(instance, late);
+}
+
+}  // namespace
+}  // namespace truvik
+
+namespace truvik {
+namespace {
+
+// Turns of a step limit each go on where the last one stopped, clause weights and all: they make the same
+// flips, and find the same improvements at the same steps, as one run to the sum of the limits. A search
+// that set itself up again, or reset its weights, at each call would part from the single run's path.
+TEST(Search, TurnsOfAStepLimitGoOnAsOneRun) {
+  const maxsat::Instance instance =
+      maxsat::parse_instance(test_support::random_clauses_text(3, 300, 1300, 3, 0, 1), "over-constrained");
+  const Formula formula = greedy::build_formula(instance);
+  const std::vector<std::uint8_t> all_false(instance.num_vars + 1, 0);
+  SearchParams params;
+  params.stall_base_steps = params.stall_max_floor = UINT64_MAX;
+  params.stall_steps_per_clause = 0;
+  params.restart_steps = 3'000;  // a few restarts within the turns
+  constexpr std::uint64_t kTurn = 100, kTurns = 100;
+  using Path = std::vector<std::pair<maxsat::Cost, std::uint64_t>>;
+  Path single, turns;
+  LocalSearch once(formula, params, 7, all_false);
+  const Budget whole{Clock::now() + std::chrono::minutes(5), nullptr, kTurn * kTurns};
+  ASSERT_EQ(once.run(whole, [&](const Improvement& i) { single.emplace_back(i.cost, i.step); }),
+            StopReason::step_limit);
+
+  LocalSearch in_turns(formula, params, 7, all_false);
+  for (std::uint64_t turn = 1; turn <= kTurns; ++turn) {
+    const Budget budget{Clock::now() + std::chrono::minutes(5), nullptr, kTurn * turn};
+    ASSERT_EQ(in_turns.run(budget, [&](const Improvement& i) { turns.emplace_back(i.cost, i.step); }),
+              StopReason::step_limit);
+    EXPECT_EQ(in_turns.steps(), kTurn * turn);
+    EXPECT_EQ(maxsat::evaluate(instance, in_turns.best_model()).cost, in_turns.best_cost());
+  }
+  ASSERT_GT(single.size(), 2u);
+  EXPECT_GT(single.back().second, kTurn);  // improvements in later turns too
+  EXPECT_EQ(turns, single);
+  EXPECT_EQ(in_turns.best_model(), once.best_model());
+}
+
+// A model found elsewhere is taken up between turns only when it satisfies the hard clauses and is cheaper
+// than the search's best; the search then goes on from it.
+TEST(Search, AdoptsOnlyACheaperModelOfTheHardClauses) {
+  const maxsat::Instance instance = maxsat::parse_instance(
+      "p wcnf 4 7 100\n100 1 2 0\n100 -1 -3 0\n1 -2 0\n2 -4 0\n3 3 0\n4 4 0\n5 -1 -4 0\n", "tiny");
+  const Formula formula = greedy::build_formula(instance);
+  // Every assignment of the four variables, by cost; the hard-violating ones apart.
+  std::vector<std::pair<maxsat::Cost, std::vector<std::uint8_t>>> feasible;
+  std::vector<std::uint8_t> violating;
+  for (unsigned bits = 0; bits < 16; ++bits) {
+    std::vector<std::uint8_t> value{0};
+    for (int v = 0; v < 4; ++v) value.push_back((bits >> v) & 1);
+    const maxsat::Evaluation check = maxsat::evaluate(instance, value);
+    if (check.hard_satisfied)
+      feasible.emplace_back(check.cost, value);
+    else
+      violating = value;
+  }
+  std::sort(feasible.begin(), feasible.end());
+  ASSERT_GT(feasible.size(), 3u);
+  ASSERT_LT(feasible.front().first, feasible[feasible.size() / 2].first);
+  const auto& [middle_cost, middle] = feasible[feasible.size() / 2];
+  SearchParams params;
+  params.stall_base_steps = params.stall_max_floor = UINT64_MAX;
+  params.stall_steps_per_clause = 0;
+  LocalSearch search(formula, params, 1, middle);
+  const Budget no_flips{Clock::now() + std::chrono::minutes(5), nullptr, 0};
+  ASSERT_EQ(search.run(no_flips, [](const Improvement&) {}), StopReason::step_limit);
+  ASSERT_EQ(search.best_cost(), middle_cost);
+
+  search.adopt(violating);
+  search.adopt(feasible.back().second);
+  EXPECT_EQ(search.best_cost(), middle_cost);
+  EXPECT_EQ(search.best_model(), middle);
+  search.adopt(feasible.front().second);
+  EXPECT_EQ(search.best_cost(), feasible.front().first);
+  EXPECT_EQ(search.best_model(), feasible.front().second);
+  const Budget a_few_flips{Clock::now() + std::chrono::minutes(5), nullptr, 100};
+  search.run(a_few_flips, [](const Improvement&) {});
+  EXPECT_EQ(search.best_cost(), feasible.front().first);
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ EngineResult CoreGuidedSearch::search() {
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t work_before = oracle_.work_done();
     const SatResult result = oracle_.solve(assumed, conflict_budget_);
+    const std::int64_t solve_work = oracle_.work_done() - work_before;
     statistics_.core_search_seconds += seconds_since(start);
-    statistics_.core_search_work += oracle_.work_done() - work_before;
+    statistics_.core_search_work += solve_work;
     switch (result) {
       case SatResult::unsatisfiable: {
         std::vector<int> core = oracle_.core(assumed);
@@ -89,6 +90,8 @@ EngineResult CoreGuidedSearch::search() {
         // helper's fresh one lacks (loan_acquisition Instance12: 2.8 s here, 5 s there).
         if (options_.solution_improving_turns)
           if (const std::optional<EngineResult> result = improve_solution()) return *result;
+        if (const std::optional<EngineResult> result = improve_in_neighbourhood()) return *result;
+        if (const std::optional<EngineResult> result = take_local_search_turn(solve_work)) return *result;
         double_conflict_budget();
         break;
     }

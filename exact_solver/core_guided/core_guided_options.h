@@ -34,6 +34,12 @@ struct CoreGuidedOptions {
   // The solution-improving turns on this thread (solution_improving.cpp). Off only in tests: what the
   // search beside does alone.
   bool solution_improving_turns = true;
+  // Solution-improving turns in the incumbent's neighbourhood (neighbourhood_search.cpp), where one counter
+  // over all violations would not fit (MOLVANE_CORE_GUIDED_OFF=neighbourhood).
+  bool neighbourhood_turns = true;
+  // The first stage's local search in turns with the cores, from the incumbent (local_search_turns.h),
+  // where the cores' solves are cut short by conflict budgets (MOLVANE_CORE_GUIDED_OFF=local_search).
+  bool local_search_turns = true;
   // Weight levels halve where the soft weights share a dominant common part (stratification.cpp). Off only
   // in tests.
   bool halving_levels = true;

@@ -35,6 +35,7 @@
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"
+#include "exact_solver/local_search_turns.h"
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
 #include "exact_solver/symmetry/formula_symmetries.h"
@@ -72,6 +73,14 @@ struct CoreGuidedStatistics {
   // search: unlike the seconds, the same on every run, so that tuning can compare runs on a busy machine.
   std::int64_t core_search_work = 0;
   std::int64_t improving_work = 0;
+
+  // The turns that keep improving the incumbent while the cores' solves run out of budget.
+  std::uint64_t neighbourhood_solves = 0;  // of the search near the incumbent
+  std::uint64_t neighbourhood_models = 0;  // that lowered the incumbent
+  std::uint64_t local_search_turns = 0;    // turns of the local search (local_search_turns.h)
+  std::uint64_t local_search_flips = 0;
+  std::uint64_t local_search_models = 0;  // that lowered the incumbent
+  double local_search_seconds = 0;
 
   // One line of `name value` pairs, for the program's `c` statistics line.
   std::string text() const;
@@ -152,6 +161,19 @@ class CoreGuidedSearch {
   bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
 
+  // Solution-improving search near the incumbent (neighbourhood_search.cpp).
+  bool neighbourhood_applies() const;
+  std::optional<EngineResult> improve_in_neighbourhood();
+  void widen_neighbourhood_to_incumbent();
+  void add_to_neighbourhood(std::size_t violation);
+  std::vector<int> neighbourhood_assumptions(int allowed);
+  std::optional<EngineResult> take_neighbourhood_core(const std::vector<int>& assumed);
+
+  // Local search in turns (local_search_take_turns.cpp).
+  bool local_search_turns_apply() const;
+  // `solve_work`: what the core solve that ran out of budget did (SatOracle::work_done()).
+  std::optional<EngineResult> take_local_search_turn(std::int64_t solve_work);
+
   // The linear search beside (linear_search_take_up.cpp): started and stopped around search(); its models
   // and its refutation are taken up between solves.
   void start_linear_search_beside();
@@ -208,6 +230,14 @@ class CoreGuidedSearch {
   std::int64_t work_at_last_core_ = 0;
   CoreGuidedStatistics statistics_;
   const bool halving_levels_ = options_.halving_levels && common_weight_part(instance_).has_value();
+
+  // The neighbourhood: which of violations_ may be violated, their literals, and the counter over them.
+  std::vector<std::uint8_t> in_neighbourhood_;
+  std::vector<int> neighbourhood_;
+  std::unique_ptr<Totalizer> neighbourhood_counter_;
+  int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
+  std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
+  int local_search_halvings_ = 0;                   // of its share (local_search_take_turns.cpp)
 };
 
 }  // namespace molvane

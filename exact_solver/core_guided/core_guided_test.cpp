@@ -390,9 +390,10 @@ class Watchdog {
 };
 
 // The main search's own SAT solver gives up on every core solve (it holds the hard clauses and polls a flag
-// that is always set, as a solver the hard-part check left would), and its own solution-improving turns are
-// off: only the linear search beside can prove the optimum, and the main loop must take up its models and
-// its refutation. Without it the search would run until the watchdog stops it.
+// that is always set, as a solver the hard-part check left would), and its own solution-improving turns
+// (over all violations and near the incumbent) are off: only the linear search beside can prove the optimum,
+// and the main loop must take up its models and its refutation. Without it the search would run until the
+// watchdog stops it.
 TEST(LinearSearchBeside, ItsRefutationClosesTheSearch) {
   const std::atomic<bool> gives_up{true};
   for (const int holes : {7, 8}) {
@@ -407,8 +408,10 @@ TEST(LinearSearchBeside, ItsRefutationClosesTheSearch) {
     context.options.threads = 2;
     context.hard_clauses = hopeless;
     const Watchdog watchdog(stop, 60);
-    CoreGuidedSearch search(
-        context, {.at_most_ones = false, .break_symmetries = false, .solution_improving_turns = false});
+    CoreGuidedSearch search(context, {.at_most_ones = false,
+                                      .break_symmetries = false,
+                                      .solution_improving_turns = false,
+                                      .neighbourhood_turns = false});
     ASSERT_EQ(search.run(), EngineResult::optimum_proved) << context.failure;
     EXPECT_TRUE(incumbent.cost() == 1);  // one pigeon left out
     EXPECT_TRUE(context.lower_bound == 1);
@@ -459,6 +462,48 @@ TEST(CoreGuidedCommonWeightPart, HalvingLevelsPayTheHeavyResiduesFirst) {
   SearchContext other(instance, other_incumbent, never_stop);
   ASSERT_EQ(solve_branch_and_bound(other), EngineResult::optimum_proved);
   EXPECT_TRUE(incumbent.cost() == other_incumbent.cost());
+}
+
+// The turns that improve the incumbent while the cores cannot: eleven pigeons in ten holes, the symmetries
+// left unbroken, so that the cores' first solve, a refutation of the pigeonhole formula, runs out of every
+// budget, and a start that leaves every pigeon out. Each kind of turn alone, its search stopped once it
+// has placed ten pigeons, brings the incumbent to the optimum 1; with the turns off it stays at 11 until
+// the watchdog stops it.
+TEST(AnytimeTurns, EachAloneBringsTheIncumbentDownWhileTheCoresAreStuck) {
+  struct Case {
+    const char* name;
+    CoreGuidedOptions options;
+    std::uint64_t CoreGuidedStatistics::*acted;
+  };
+  const CoreGuidedOptions stuck{.first_conflict_budget = 100,
+                                .at_most_ones = false,
+                                .break_symmetries = false,
+                                .solution_improving_turns = false};
+  CoreGuidedOptions neighbourhood_alone = stuck, local_search_alone = stuck;
+  neighbourhood_alone.local_search_turns = false;
+  local_search_alone.neighbourhood_turns = false;
+  const Case cases[] = {
+      {"neighbourhood", neighbourhood_alone, &CoreGuidedStatistics::neighbourhood_models},
+      {"local search", local_search_alone, &CoreGuidedStatistics::local_search_models},
+  };
+  const maxsat::Instance instance = pigeonhole(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop{false};
+    Incumbent incumbent(instance);
+    ASSERT_TRUE(incumbent.offer(Assignment(instance.num_vars + 1, 0)));
+    ASSERT_TRUE(incumbent.cost() == 11);
+    incumbent.on_improvement = [&stop](maxsat::Cost cost) { stop = stop || cost == 1; };
+    SearchContext context(instance, incumbent, stop);
+    context.options.threads = 1;
+    const Watchdog watchdog(stop, 60);
+    CoreGuidedSearch search(context, c.options);
+    const EngineResult result = search.run();
+    EXPECT_EQ(result, EngineResult::interrupted) << context.failure;
+    EXPECT_TRUE(incumbent.cost() == 1);
+    EXPECT_TRUE(context.lower_bound <= 1);
+    EXPECT_GT(search.statistics().*c.acted, 0u) << search.statistics().text();
+  }
 }
 
 }  // namespace

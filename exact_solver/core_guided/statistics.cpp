@@ -31,6 +31,11 @@ std::string CoreGuidedStatistics::text() const {
   count("symmetry_generators", symmetry_generators);
   count("symmetry_clauses", symmetry_clauses);
   count("symmetry_search_abandoned", symmetry_search_abandoned);
+  count("neighbourhood_solves", neighbourhood_solves);
+  count("neighbourhood_models", neighbourhood_models);
+  count("local_search_turns", local_search_turns);
+  count("local_search_flips", local_search_flips);
+  count("local_search_models", local_search_models);
   count("beside_solves", beside_solves);
   count("beside_published", beside_models_published);
   count("beside_taken", beside_models_taken);
@@ -38,6 +43,7 @@ std::string CoreGuidedStatistics::text() const {
   seconds("core_search_s", core_search_seconds);
   seconds("checks_s", extra_solve_seconds);
   seconds("improving_s", improving_seconds);
+  seconds("local_search_s", local_search_seconds);
   count("core_search_work", static_cast<std::uint64_t>(core_search_work));
   count("improving_work", static_cast<std::uint64_t>(improving_work));
   return line;

@@ -31,6 +31,13 @@ int Totalizer::build(const std::vector<int>& inputs, int begin, int end) {
 
 void Totalizer::extend(SatOracle& oracle, int bound) { extend_node(oracle, root_, bound); }
 
+// Every clause holds one output of an inner node: the leaves' outputs are the inputs, and stay free.
+void Totalizer::retire(SatOracle& oracle) const {
+  for (const Node& node : nodes_)
+    if (node.left >= 0)
+      for (int out : node.outputs) oracle.add_unit(out);
+}
+
 // Adds outputs old+1..bound to a node and every clause "left >= i and right >= j => node >= i+j" that is
 // new: one whose i or j is among the children's new outputs, or whose i+j is among this node's new ones.
 void Totalizer::extend_node(SatOracle& oracle, int node, int bound) {

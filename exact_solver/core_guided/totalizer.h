@@ -38,6 +38,10 @@ class Totalizer {
   // Outputs up to `bound` exist afterwards (capped at the number of inputs).
   void extend(SatOracle& oracle, int bound);
 
+  // Makes every output true for good, so that every clause of the encoding is satisfied and the SAT
+  // solver may drop them: for a counter that is no longer asked about. Its outputs mean nothing afterwards.
+  void retire(SatOracle& oracle) const;
+
   // The literal that is true when at least k inputs are true.
   // Requires: 1 <= k <= bound().
   int at_least(int k) const {

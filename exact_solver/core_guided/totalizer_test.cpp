@@ -46,6 +46,21 @@ TEST(TotalizerTest, CountsExactlyUpToItsBound) {
   for (const auto& c : cases) expect_exact_counts(c.inputs, c.bounds);
 }
 
+// A retired counter constrains nothing any more: every input pattern has a model, in which every output
+// is true.
+TEST(TotalizerTest, RetiredConstrainsNoInput) {
+  const std::atomic<bool> never_stop{false};
+  SatOracle oracle(never_stop, 4);
+  const Totalizer totalizer(oracle, {1, 2, 3, 4}, 3);
+  totalizer.retire(oracle);
+  for (unsigned pattern = 0; pattern < 16; ++pattern) {
+    std::vector<int> assumed;
+    for (int var = 1; var <= 4; ++var) assumed.push_back(pattern >> (var - 1) & 1 ? var : -var);
+    EXPECT_EQ(oracle.solve(assumed), SatResult::satisfiable) << pattern;
+    for (int k = 1; k <= totalizer.bound(); ++k) EXPECT_TRUE(oracle.value(totalizer.at_least(k))) << k;
+  }
+}
+
 // Debug builds check the preconditions: a count over no inputs, or an output beyond the bound.
 #ifndef NDEBUG
 TEST(TotalizerDeathTest, RejectsNoInputsAndOutputsBeyondItsBound) {

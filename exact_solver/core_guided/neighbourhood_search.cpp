@@ -1,0 +1,130 @@
+// Solution-improving search in a neighbourhood of the incumbent, for instances whose soft clauses all weigh
+// the same but are too many for one counter over all violations (solution_improving.cpp): only a set R of
+// soft clauses may be violated, counted by a counter of its own, and every other soft clause is assumed to
+// hold. R starts as the clauses the incumbent violates, so the incumbent is a model of the rest and the SAT
+// solver, its phases set from the incumbent, searches near it for one more clause of R satisfied. A
+// refutation names the assumed clauses that stood in the way: they join R. A refutation that needs none of
+// them proves the incumbent optimal, as a cheaper model would violate fewer clauses of R than it does.
+//
+// On plain CNF formulas read as MaxSAT (every clause soft) the cores' first solve is a refutation of the
+// whole formula, which may never end; these turns, with twice the cores' growing conflict budgets, bring
+// the incumbent down meanwhile.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "exact_solver/core_guided/core_guided_search.h"
+
+namespace molvane {
+
+namespace {
+
+// The counter over R, inputs times bound: each growth of R builds a new one, and retires the old one so
+// that the SAT solver may drop its clauses.
+constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 22;
+
+bool clause_holds(std::span<const int> clause, const Assignment& model) {
+  return std::any_of(clause.begin(), clause.end(), [&model](int lit) {
+    return model[static_cast<std::size_t>(std::abs(lit))] == (lit > 0 ? 1 : 0);
+  });
+}
+
+}  // namespace
+
+bool CoreGuidedSearch::neighbourhood_applies() const {
+  // Once begun, the turns go on beside the count over all violations when it comes to fit: on an MD4
+  // formula the whole count stayed at 9 violations for two minutes, and the turns near the incumbent,
+  // going on beside it, came down to 2 in 90 s.
+  return options_.neighbourhood_turns && unit_weight_ && context_.incumbent.has_model() &&
+         (!options_.solution_improving_turns || !linear_search_applies() || !neighbourhood_.empty());
+}
+
+// The soft clauses the incumbent violates join R.
+void CoreGuidedSearch::widen_neighbourhood_to_incumbent() {
+  const Assignment& model = context_.incumbent.model();
+  if (in_neighbourhood_.size() != violations_.size()) in_neighbourhood_.assign(violations_.size(), 0);
+  for (std::size_t i = 0; i < violations_.size(); ++i)
+    if (!in_neighbourhood_[i] && !clause_holds(instance_.clause(violated_clauses_[i]), model))
+      add_to_neighbourhood(i);
+}
+
+void CoreGuidedSearch::add_to_neighbourhood(std::size_t i) {
+  in_neighbourhood_[i] = 1;
+  neighbourhood_.push_back(violations_[i]);
+  if (!neighbourhood_counter_) return;
+  neighbourhood_counter_->retire(oracle_);  // counts the old R: a new one is built for the next solve
+  neighbourhood_counter_.reset();
+}
+
+// The assumptions of a solve: every clause outside R holds, and at most `allowed` clauses of R are violated.
+std::vector<int> CoreGuidedSearch::neighbourhood_assumptions(int allowed) {
+  std::vector<int> assumed;
+  assumed.reserve(violations_.size() - neighbourhood_.size() + 1);
+  if (static_cast<std::size_t>(allowed) < neighbourhood_.size()) {
+    if (!neighbourhood_counter_)
+      neighbourhood_counter_ = std::make_unique<Totalizer>(oracle_, neighbourhood_, allowed + 1);
+    else if (neighbourhood_counter_->bound() < allowed + 1) {
+      neighbourhood_counter_->extend(oracle_, allowed + 1);
+    }
+    neighbourhood_bound_ = -neighbourhood_counter_->at_least(allowed + 1);
+    assumed.push_back(neighbourhood_bound_);
+  } else {
+    neighbourhood_bound_ = 0;
+  }
+  for (std::size_t i = 0; i < violations_.size(); ++i)
+    if (!in_neighbourhood_[i]) assumed.push_back(-violations_[i]);
+  return assumed;
+}
+
+// Runs until the conflict budget is spent (nothing returned), or the incumbent is proved optimal.
+std::optional<EngineResult> CoreGuidedSearch::improve_in_neighbourhood() {
+  while (neighbourhood_applies() && !context_.stopping()) {
+    widen_neighbourhood_to_incumbent();
+    const int allowed = violations_allowed_below_incumbent();
+    if (allowed < 0 || neighbourhood_.size() * static_cast<std::size_t>(allowed + 1) > kMaxNeighbourhoodArea)
+      return std::nullopt;
+    const std::vector<int> assumed = neighbourhood_assumptions(allowed);
+    if (context_.stopping()) return EngineResult::interrupted;
+    ++statistics_.neighbourhood_solves;
+    oracle_.prefer(context_.incumbent.model());
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t work_before = oracle_.work_done();
+    const SatResult result = oracle_.solve(assumed, 2 * conflict_budget_);
+    statistics_.improving_seconds += seconds_since(start);
+    statistics_.improving_work += oracle_.work_done() - work_before;
+    switch (result) {
+      case SatResult::satisfiable:
+        if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
+          return context_.incumbent.check_cut_short()
+                     ? EngineResult::interrupted
+                     : inconsistency("a model of the neighbourhood is no cheaper than the incumbent");
+        ++statistics_.neighbourhood_models;
+        assert(bound_below_incumbent());
+        break;
+      case SatResult::unsatisfiable:
+        if (const std::optional<EngineResult> proof = take_neighbourhood_core(assumed)) return proof;
+        break;
+      case SatResult::unknown:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The assumed clauses outside R that the refutation used join R; without any, the incumbent is optimal.
+std::optional<EngineResult> CoreGuidedSearch::take_neighbourhood_core(const std::vector<int>& assumed) {
+  std::unordered_set<int> used;  // violation literals of the clauses outside R in the core
+  for (int lit : oracle_.core(assumed))
+    if (lit != neighbourhood_bound_) used.insert(-lit);
+  if (used.empty()) {
+    cost_ = context_.incumbent.cost();
+    proved_optimal();
+    return EngineResult::optimum_proved;
+  }
+  for (std::size_t i = 0; i < violations_.size(); ++i)
+    if (!in_neighbourhood_[i] && used.count(violations_[i]) != 0) add_to_neighbourhood(i);
+  return std::nullopt;
+}
+
+}  // namespace molvane
