@@ -16,7 +16,8 @@ const char* const kHelp =
     "\n"
     "Options:\n"
     "  --engine=NAME  search with this engine: auto (the default: chosen from the instance),\n"
-    "                 core-guided, branch-and-bound or clique (independent-set problems only)\n"
+    "                 core-guided, branch-and-bound, clique (independent-set problems only) or\n"
+    "                 mip (branch and cut on the 0-1 integer program, with COIN-OR CBC)\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n"
     "  --             end of options: the arguments after it are never options\n"
@@ -50,6 +51,8 @@ bool set_engine(std::string_view name, CommandLine& line) {
     line.engine = solve_branch_and_bound;
   else if (name == "clique")
     line.engine = solve_clique;
+  else if (name == "mip")
+    line.engine = solve_mip;
   else if (name == "auto")
     line.engine = solve_with_best_engine;
   else

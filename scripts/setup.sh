@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake g++ make libgtest-dev libcadical-dev libbliss-dev libgmp-dev zlib1g-dev liblzma-dev ${EXTRA_PACKAGES:-})
+packages=(cmake g++ make libgtest-dev libcadical-dev libbliss-dev libgmp-dev coinor-libcbc-dev pkgconf zlib1g-dev liblzma-dev ${EXTRA_PACKAGES:-})
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
