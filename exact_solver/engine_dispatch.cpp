@@ -8,10 +8,10 @@
 // than the favoured engine's.
 //
 // Instances for core-guided search alone get the MIP engine beside it when the LP relaxation bounds them
-// well: its root LP (a second at most) settles whether it takes turns, and which engine is favoured. On
-// the colouring, facility-location and seating families of bench/mip/, the LP closes all but 12 to 25 %
-// of the gap where branch and cut proves the optimum in seconds, and leaves 70 to 100 % where it proves
-// nothing in 30 s (bench/mip/README.md).
+// well: its root LP, solved in its first turns, settles whether it goes on, and which engine is favoured.
+// On the colouring and facility-location families of apps2/ and bench/mip/, the LP closes all but 10 to
+// 25 % of the gap where branch and cut proves the optimum in seconds; on seating and frequency
+// assignment it leaves 70 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -29,9 +29,8 @@ namespace molvane {
 
 namespace {
 
-constexpr std::chrono::duration<double> kMipRootBudget{1.0};
 // Open shares of the gap after the root LP: at most the first, the MIP engine is favoured; at most the
-// second, it takes the smaller turns; above it, it is left out.
+// second, it takes the smaller turns; above it, it leaves core-guided search alone.
 constexpr double kMipFavouredGap = 0.35;
 constexpr double kMipJoinsGap = 0.6;
 
@@ -40,30 +39,48 @@ bool mip_switched_off() {
   return off && *off && std::string(off) != "0";
 }
 
+bool unit_weights(const Instance& instance) {
+  for (std::size_t i = 0; i < instance.num_clauses(); ++i)
+    if (!instance.is_hard(i) && instance.weights[i] != 1) return false;
+  return true;
+}
+
 void add_statistics(SearchContext& context, const std::string& line) {
   if (!context.statistics.empty()) context.statistics += '\n';
   context.statistics += line;
 }
 
-// Core-guided search, with the MIP engine taking turns beside it where its root LP says it should.
-EngineResult solve_core_guided_or_with_mip(SearchContext& context) {
-  const std::shared_ptr<MipSearch> mip =
-      mip_switched_off() ? nullptr : prepare_mip_search(context, kMipRootBudget);
-  if (context.stopping()) return EngineResult::interrupted;
-  if (!mip) return solve_core_guided(context);
-  const double gap = mip->root_gap();
-  const bool proved = context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost();
-  if (proved || gap > kMipJoinsGap) {
-    const EngineResult result = proved ? EngineResult::optimum_proved : solve_core_guided(context);
+// The MIP engine as the parked one of the turns: its first turns solve the LP at the root (parked like
+// the rest of its work, so that core-guided search settles easy instances first, at full speed), which
+// decides whether it goes on and which engine is favoured.
+EngineResult mip_turns(SearchContext& context, std::atomic<bool>& favour_mip) {
+  const std::shared_ptr<MipSearch> mip = prepare_mip_search(context, std::nullopt);
+  if (!mip) return context.stopping() ? EngineResult::interrupted : EngineResult::gave_up;
+  if (context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost()) {
     add_statistics(context, mip->statistics());
-    return result;
+    return EngineResult::optimum_proved;
   }
-  TurnSchedule schedule = turn_schedule(gap <= kMipFavouredGap);
-  schedule.parked_engine = [mip](SearchContext& turns) {
-    const EngineResult result = mip->run(turns);
-    add_statistics(turns, mip->statistics());
-    return result;
-  };
+  const double gap = mip->root_gap();
+  EngineResult result = EngineResult::gave_up;
+  if (gap <= kMipJoinsGap) {
+    favour_mip.store(gap <= kMipFavouredGap);
+    result = mip->run(context);
+  }
+  add_statistics(context, mip->statistics());
+  return result;
+}
+
+// Core-guided search, with the MIP engine taking turns beside it where it applies. On unit weights with
+// more than one thread, core-guided search keeps its linear search beside it instead (the turns leave it
+// out), which suits those instances better than an LP.
+EngineResult solve_core_guided_or_with_mip(SearchContext& context) {
+  if (mip_switched_off() || !mip_engine_applies(context.instance) ||
+      (context.threads != 1 && unit_weights(context.instance)))
+    return solve_core_guided(context);
+  std::atomic<bool> favour_mip{false};
+  TurnSchedule schedule = turn_schedule(false);
+  schedule.parked_engine = [&favour_mip](SearchContext& turns) { return mip_turns(turns, favour_mip); };
+  schedule.favour_parked_flag = &favour_mip;
   return solve_by_turns(context, schedule);
 }
 

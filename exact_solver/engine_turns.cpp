@@ -155,8 +155,10 @@ EngineResult Turns::run() {
   std::chrono::duration<double> favoured = schedule_.favoured_first;
   std::chrono::duration<double> other = schedule_.other_first;
   while (true) {
-    const auto core_guided_length = schedule_.favour_parked ? other : favoured;
-    const auto parked_length = schedule_.favour_parked ? favoured : other;
+    const bool favour_parked =
+        schedule_.favour_parked_flag ? schedule_.favour_parked_flag->load() : schedule_.favour_parked;
+    const auto core_guided_length = favour_parked ? other : favoured;
+    const auto parked_length = favour_parked ? favoured : other;
     if (const auto end =
             core_guided_turn(*core_guided_, std::chrono::duration_cast<Clock::duration>(core_guided_length)))
       return *end;

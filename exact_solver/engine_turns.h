@@ -8,6 +8,7 @@
 // crafted instances and on bench/engine_choice/).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -22,6 +23,9 @@ struct TurnSchedule {
   // which is where it waits while the turn is core-guided search's.
   std::function<EngineResult(SearchContext&)> parked_engine = solve_branch_and_bound;
   bool favour_parked = false;
+  // When set, read before every round instead of favour_parked: an engine that measures the instance in
+  // its first turns (the MIP engine's LP) says there which of the two should have the larger share.
+  const std::atomic<bool>* favour_parked_flag = nullptr;
   // Each engine's first turn, and how much longer each next one is. The other engine's turns grow slowly:
   // their first ones catch what it settles quickly, later ones cost the favoured engine little.
   Seconds favoured_first{0.2};

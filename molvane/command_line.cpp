@@ -25,6 +25,7 @@ const char* const kHelp =
     "Environment:\n"
     "  MOLVANE_THREADS=N  threads of branch and bound, 1 to 256 (default: one per core, at most four);\n"
     "                     1 also keeps core-guided search on one thread\n"
+    "  MOLVANE_MIP_OFF=1  the automatic engine never runs the MIP engine\n"
     "\n"
     "Output (standard output):\n"
     "  c ...     comments: what was read, progress, the bounds as they close\n"

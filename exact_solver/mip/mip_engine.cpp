@@ -269,10 +269,13 @@ class CbcSearch final : public MipSearch {
     probing_.setRowCuts(3);
     clique_.setStarCliqueReport(false);
     clique_.setRowCliqueReport(false);
+    // Cliques at every node (on the colouring families of bench/mip/ the deeper tree needs them: 40 s to
+    // 26 s on the slowest), {0,1/2}-cuts at the root only (they cost more than they save below it), the
+    // others where CBC finds them effective.
     model.addCutGenerator(&probing_, -1, "probing");
-    model.addCutGenerator(&clique_, -1, "clique");
+    model.addCutGenerator(&clique_, 1, "clique");
     model.addCutGenerator(&knapsack_, -1, "knapsack");
-    model.addCutGenerator(&zero_half_, -1, "zero half");
+    model.addCutGenerator(&zero_half_, -99, "zero half");
 
     // CBC keeps copies of its heuristics.
     CbcRounding rounding(model);
