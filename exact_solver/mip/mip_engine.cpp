@@ -28,9 +28,10 @@ namespace {
 
 using mip::ZeroOneProgram;
 
-// Above this the LP's copies (solver, continuous copy, row and column orders, cuts) would take several
-// hundred megabytes.
-constexpr std::size_t kMaxNonzeros = 1'000'000;
+// Above this CBC's copies of the LP (solver, continuous copy, row and column orders, cuts) would take more
+// than 350 MB beside the other engine's memory: a facility-location program of 960,000 nonzeros peaked at
+// 670 MB.
+constexpr std::size_t kMaxNonzeros = 500'000;
 
 // A solution's objective value better than the last one taken by at least this (objective units are 1).
 constexpr double kImprovement = 0.5;
