@@ -11,7 +11,7 @@
 // well: its root LP, solved in its first turns, settles whether it goes on, and which engine is favoured.
 // On the colouring and facility-location families of apps2/ and bench/mip/, the LP closes all but 10 to
 // 25 % of the gap where branch and cut proves the optimum in seconds; on seating and frequency
-// assignment it leaves 70 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
+// assignment it leaves 55 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -32,7 +32,7 @@ namespace {
 // Open shares of the gap after the root LP: at most the first, the MIP engine is favoured; at most the
 // second, it takes the smaller turns; above it, it leaves core-guided search alone.
 constexpr double kMipFavouredGap = 0.35;
-constexpr double kMipJoinsGap = 0.6;
+constexpr double kMipJoinsGap = 0.5;
 
 bool mip_switched_off() {
   const char* off = std::getenv("MOLVANE_MIP_OFF");

@@ -172,7 +172,8 @@ std::optional<EngineResult> Turns::core_guided_turn(CoreGuidedSearch& search, Cl
   if (!core_guided_running_) return std::nullopt;
   core_guided_stop_.store(false);
   if (whole_.stopping()) return EngineResult::interrupted;
-  alarm_.ring_at(Clock::now() + length);
+  // Once the other engine has ended, nothing is gained by interrupting the search: it runs to its end.
+  if (parked_running_) alarm_.ring_at(Clock::now() + length);
   const EngineResult result = search.run();
   alarm_.disarm();
   if (result == EngineResult::interrupted) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,7 @@ struct MipStatistics {
 
   std::string text() const {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, " nodes %d solutions_taken %d proof %d mip_s %.2f", nodes,
+    std::snprintf(buffer, sizeof buffer, " nodes %d solutions_taken %d proof %d mip_cpu_s %.2f", nodes,
                   solutions_taken, proof ? 1 : 0, seconds);
     return "mip: lp_bound " + (lp_solved ? maxsat::to_decimal(lp_bound) : std::string("none")) + buffer;
   }
@@ -183,6 +184,7 @@ class CbcSearch final : public MipSearch {
   // Solves the LP relaxation; false when it is not solved (cut short, infeasible or unbounded).
   bool solve_root(std::optional<std::chrono::duration<double>> budget) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_seconds();
     load(solver_, program_);
     const LpWatch lp_watch(&exchange_);
     solver_.getModelPtr()->passInEventHandler(&lp_watch);
@@ -191,7 +193,7 @@ class CbcSearch final : public MipSearch {
                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(*budget));
     solver_.initialSolve();
     exchange_.set_deadline(std::nullopt);
-    statistics_.seconds += seconds_since(start);
+    statistics_.seconds += thread_seconds() - cpu_start;
     if (exchange_.stopped() || !solver_.isProvenOptimal()) return false;
     statistics_.lp_solved = true;
     statistics_.lp_bound = program_.cost_at_least(solver_.getObjValue());
@@ -210,17 +212,20 @@ class CbcSearch final : public MipSearch {
 
   EngineResult run(SearchContext& context) override {
     exchange_.work_in(context);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     const EngineResult result = branch_and_cut();
-    statistics_.seconds += seconds_since(start);
+    statistics_.seconds += thread_seconds() - start;
     return result;
   }
 
   std::string statistics() const override { return statistics_.text(); }
 
  private:
-  static double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The engine's own thread's CPU time: between its turns it waits without any.
+  static double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
   }
 
   EngineResult branch_and_cut() {
