@@ -29,9 +29,11 @@ namespace molvane {
 
 namespace {
 
-// Open shares of the gap after the root LP: at most the first, the MIP engine is favoured; at most the
-// second, it takes the smaller turns; above it, it leaves core-guided search alone.
-constexpr double kMipFavouredGap = 0.35;
+// Shares of the gap between the LP bound and the incumbent's cost: at most the first (asked before every
+// round), the MIP engine is favoured; at most the second after the root LP, it takes the smaller turns;
+// above it, it leaves core-guided search alone. Measured with the first stage's models: colouring and
+// facility location 0 to 0.38, seating 0.55 and more.
+constexpr double kMipFavouredGap = 0.45;
 constexpr double kMipJoinsGap = 0.5;
 
 bool mip_switched_off() {
@@ -52,18 +54,17 @@ void add_statistics(SearchContext& context, const std::string& line) {
 
 // The MIP engine as the parked one of the turns: its first turns solve the LP at the root (parked like
 // the rest of its work, so that core-guided search settles easy instances first, at full speed), which
-// decides whether it goes on and which engine is favoured.
-EngineResult mip_turns(SearchContext& context, std::atomic<bool>& favour_mip) {
+// decides whether it goes on. `joined` is set once it does.
+EngineResult mip_turns(SearchContext& context, std::shared_ptr<MipSearch>& joined) {
   const std::shared_ptr<MipSearch> mip = prepare_mip_search(context, std::nullopt);
   if (!mip) return context.stopping() ? EngineResult::interrupted : EngineResult::gave_up;
   if (context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost()) {
     add_statistics(context, mip->statistics());
     return EngineResult::optimum_proved;
   }
-  const double gap = mip->root_gap();
   EngineResult result = EngineResult::gave_up;
-  if (gap <= kMipJoinsGap) {
-    favour_mip.store(gap <= kMipFavouredGap);
+  if (mip->root_gap() <= kMipJoinsGap) {
+    joined = mip;
     result = mip->run(context);
   }
   add_statistics(context, mip->statistics());
@@ -72,15 +73,16 @@ EngineResult mip_turns(SearchContext& context, std::atomic<bool>& favour_mip) {
 
 // Core-guided search, with the MIP engine taking turns beside it where it applies. On unit weights with
 // more than one thread, core-guided search keeps its linear search beside it instead (the turns leave it
-// out), which suits those instances better than an LP.
+// out), which suits those instances better than an LP. The MIP engine is favoured while its LP bound
+// leaves a small share of the gap to the incumbent, which the other engine's models may narrow.
 EngineResult solve_core_guided_or_with_mip(SearchContext& context) {
   if (mip_switched_off() || !mip_engine_applies(context.instance) ||
       (context.threads != 1 && unit_weights(context.instance)))
     return solve_core_guided(context);
-  std::atomic<bool> favour_mip{false};
+  std::shared_ptr<MipSearch> joined;
   TurnSchedule schedule = turn_schedule(false);
-  schedule.parked_engine = [&favour_mip](SearchContext& turns) { return mip_turns(turns, favour_mip); };
-  schedule.favour_parked_flag = &favour_mip;
+  schedule.parked_engine = [&joined](SearchContext& turns) { return mip_turns(turns, joined); };
+  schedule.favour_parked_now = [&joined] { return joined && joined->root_gap() <= kMipFavouredGap; };
   return solve_by_turns(context, schedule);
 }
 

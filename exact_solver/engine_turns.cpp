@@ -156,7 +156,7 @@ EngineResult Turns::run() {
   std::chrono::duration<double> other = schedule_.other_first;
   while (true) {
     const bool favour_parked =
-        schedule_.favour_parked_flag ? schedule_.favour_parked_flag->load() : schedule_.favour_parked;
+        schedule_.favour_parked_now ? schedule_.favour_parked_now() : schedule_.favour_parked;
     const auto core_guided_length = favour_parked ? other : favoured;
     const auto parked_length = favour_parked ? favoured : other;
     if (const auto end =

@@ -8,7 +8,6 @@
 // crafted instances and on bench/engine_choice/).
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -23,9 +22,9 @@ struct TurnSchedule {
   // which is where it waits while the turn is core-guided search's.
   std::function<EngineResult(SearchContext&)> parked_engine = solve_branch_and_bound;
   bool favour_parked = false;
-  // When set, read before every round instead of favour_parked: an engine that measures the instance in
-  // its first turns (the MIP engine's LP) says there which of the two should have the larger share.
-  const std::atomic<bool>* favour_parked_flag = nullptr;
+  // When set, asked before every round instead of favour_parked (while both engines are parked): an engine
+  // that measures the instance as it goes (the MIP engine's LP gap) says which should have the larger share.
+  std::function<bool()> favour_parked_now = {};
   // Each engine's first turn, and how much longer each next one is. The other engine's turns grow slowly:
   // their first ones catch what it settles quickly, later ones cost the favoured engine little.
   Seconds favoured_first{0.2};

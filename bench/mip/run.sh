@@ -3,7 +3,7 @@
 # builds side by side (interleaved per instance, MOLVANE_THREADS=1, three runs at a time), solved and
 # PAR-2 with the load, every answer checked by the benchmarks' checker.
 #
-# Usage: bench/mip/run.sh [--limit SECONDS] BEFORE_BIN AFTER_BIN
+# Usage: [SETS="generated apps2"] bench/mip/run.sh [--limit SECONDS] BEFORE_BIN AFTER_BIN
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 LIMIT=30
@@ -26,8 +26,8 @@ for seed in 1 2 3; do
   "$generate" facility 20 50 4 $seed > "$OUT/generated/facility-20-50-cap4-$seed.wcnf"
 done
 export MOLVANE_THREADS=1
-for set in generated "$SHARED/apps2"; do
-  folder=$set
+for set in ${SETS:-generated apps2}; do
+  folder=$SHARED/$set
   [[ $set == generated ]] && folder=$OUT/generated
   name=$(basename "$folder")
   echo "== $name, $LIMIT s per run (load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%H:%M) UTC)"
