@@ -80,7 +80,9 @@ EngineResult solve_core_guided_or_with_mip(SearchContext& context) {
       (context.threads != 1 && unit_weights(context.instance)))
     return solve_core_guided(context);
   std::shared_ptr<MipSearch> joined;
-  TurnSchedule schedule = turn_schedule(false);
+  // Growing by the default 1.3 while not favoured (not 1.7 as beside branch and bound): core-guided search
+  // rarely settles what the LP bounds well, and the MIP engine on such instances needs most of the time.
+  TurnSchedule schedule;
   schedule.parked_engine = [&joined](SearchContext& turns) { return mip_turns(turns, joined); };
   schedule.favour_parked_now = [&joined] { return joined && joined->root_gap() <= kMipFavouredGap; };
   return solve_by_turns(context, schedule);
