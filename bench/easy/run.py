@@ -110,6 +110,8 @@ def verdict(output_path: str, known) -> str:
     """'' when the answer agrees with the manifest, else what is wrong or missing."""
     with open(output_path, errors="replace") as handle:
         output = parse_output(handle.read())
+    if known is None:  # not in the folder's manifest (anchors.tsv also names apps/ instances)
+        return "" if output.status in (OPTIMUM, UNSATISFIABLE) else f"'{output.status}' without a proof"
     if known.unsatisfiable:
         return "" if output.status == UNSATISFIABLE else f"'{output.status}', expected UNSATISFIABLE"
     if output.status != OPTIMUM:
@@ -180,8 +182,10 @@ def main() -> int:
     problems = []
     with tempfile.TemporaryDirectory(prefix="easy-bench-") as scratch:
         for name in names:
-            runs = run_instance(name, os.path.join(args.instances, name), manifest.get(name), builds, args,
-                                scratch)
+            path = os.path.join(args.instances, name)
+            if not os.path.exists(path):  # apps/... rows of anchors.tsv live beside the bundled folder
+                path = os.path.join(os.path.dirname(os.path.abspath(args.instances)), name)
+            runs = run_instance(name, path, manifest.get(name), builds, args, scratch)
             line = f"{name[:58]:58}"
             for build in builds:
                 alone, whole = runs[(build, MOLVANE)], runs[(build, PIPELINE)]
