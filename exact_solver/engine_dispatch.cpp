@@ -9,10 +9,9 @@
 //
 // Instances for core-guided search alone get the MIP engine beside it when the LP relaxation bounds them
 // well: its root LP, solved in its first turns, settles whether it goes on, and which engine is favoured.
-// On the colouring and facility-location families of apps2/ and bench/mip/, the LP closes all but 10 to
-// 25 % of the gap where branch and cut proves the optimum in seconds; on seating and frequency
-// assignment it leaves 55 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
-#include <chrono>
+// On the colouring and facility-location families of apps2/ and bench/mip/, the LP leaves 0 to 38 % of
+// the gap where branch and cut proves the optimum in seconds; on seating and frequency assignment it
+// leaves 55 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -56,7 +55,7 @@ void add_statistics(SearchContext& context, const std::string& line) {
 // the rest of its work, so that core-guided search settles easy instances first, at full speed), which
 // decides whether it goes on. `joined` is set once it does.
 EngineResult mip_turns(SearchContext& context, std::shared_ptr<MipSearch>& joined) {
-  const std::shared_ptr<MipSearch> mip = prepare_mip_search(context, std::nullopt);
+  const std::shared_ptr<MipSearch> mip = prepare_mip_search(context);
   if (!mip) return context.stopping() ? EngineResult::interrupted : EngineResult::gave_up;
   if (context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost()) {
     add_statistics(context, mip->statistics());

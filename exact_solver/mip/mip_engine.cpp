@@ -15,7 +15,6 @@
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -64,13 +63,11 @@ class Exchange {
   // The engine's turns have a context of their own (sharing the instance and the incumbent).
   void work_in(SearchContext& context) { context_ = &context; }
   SearchContext& context() const { return *context_; }
-  void set_deadline(std::optional<std::chrono::steady_clock::time_point> deadline) { deadline_ = deadline; }
 
   // Also the place where the thread waits while the turn is another engine's; once a stop was seen,
   // nothing CBC says afterwards is taken as a bound (an LP cut short may look infeasible).
   bool stopping() {
     if (context_->stopping()) stopped_ = true;
-    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) stopped_ = true;
     return stopped_;
   }
   bool stopped() const { return stopped_; }
@@ -119,7 +116,6 @@ class Exchange {
   MipStatistics& statistics_;
   const CbcModel* main_ = nullptr;
   std::optional<double> taken_value_;
-  std::optional<std::chrono::steady_clock::time_point> deadline_;
   bool stopped_ = false;
 };
 
@@ -182,17 +178,12 @@ class CbcSearch final : public MipSearch {
       : program_(std::move(program)), exchange_(context, program_, statistics_) {}
 
   // Solves the LP relaxation; false when it is not solved (cut short, infeasible or unbounded).
-  bool solve_root(std::optional<std::chrono::duration<double>> budget) {
-    const auto start = std::chrono::steady_clock::now();
+  bool solve_root() {
     const double cpu_start = thread_seconds();
     load(solver_, program_);
     const LpWatch lp_watch(&exchange_);
     solver_.getModelPtr()->passInEventHandler(&lp_watch);
-    if (budget)
-      exchange_.set_deadline(start +
-                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(*budget));
     solver_.initialSolve();
-    exchange_.set_deadline(std::nullopt);
     statistics_.seconds += thread_seconds() - cpu_start;
     if (exchange_.stopped() || !solver_.isProvenOptimal()) return false;
     statistics_.lp_solved = true;
@@ -331,18 +322,17 @@ bool mip_engine_applies(const Instance& instance) {
   return mip::zero_one_program_nonzeros(instance) <= kMaxNonzeros;
 }
 
-std::shared_ptr<MipSearch> prepare_mip_search(SearchContext& context,
-                                              std::optional<std::chrono::duration<double>> budget) {
+std::shared_ptr<MipSearch> prepare_mip_search(SearchContext& context) {
   if (!mip_engine_applies(context.instance)) return nullptr;
   std::optional<ZeroOneProgram> program = mip::zero_one_program(context.instance);
   if (!program || context.stopping()) return nullptr;
   auto search = std::make_shared<CbcSearch>(context, std::move(*program));
-  if (!search->solve_root(budget)) return nullptr;
+  if (!search->solve_root()) return nullptr;
   return search;
 }
 
 EngineResult solve_mip(SearchContext& context) {
-  const std::shared_ptr<MipSearch> search = prepare_mip_search(context, std::nullopt);
+  const std::shared_ptr<MipSearch> search = prepare_mip_search(context);
   if (!search) return context.stopping() ? EngineResult::interrupted : EngineResult::gave_up;
   const EngineResult result = search->run(context);
   if (!context.statistics.empty()) context.statistics += '\n';

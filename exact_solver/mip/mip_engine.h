@@ -11,9 +11,8 @@
 // turn is another engine's (turn_gate.h).
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "exact_solver/search_context.h"
 
@@ -38,8 +37,7 @@ class MipSearch {
 };
 
 // Builds the program and solves its LP relaxation, raising the lower bound by it; null when the engine
-// does not apply, the LP is not solved within `budget` (wall time) or a stop was requested.
-std::shared_ptr<MipSearch> prepare_mip_search(SearchContext& context,
-                                              std::optional<std::chrono::duration<double>> budget);
+// does not apply, the LP has no optimum (cut short by a stop request, or infeasible).
+std::shared_ptr<MipSearch> prepare_mip_search(SearchContext& context);
 
 }  // namespace molvane
