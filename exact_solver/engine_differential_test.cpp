@@ -12,6 +12,7 @@
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "exact_solver/engine_turns.h"
 #include "exact_solver/engines.h"
+#include "exact_solver/mip/zero_one_program.h"
 #include "exact_solver/settle_and_search.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
@@ -28,6 +29,10 @@ struct EngineCase {
 
 bool independent_set_problem(const maxsat::Instance& instance) {
   return clique_shape_of(instance).has_value();
+}
+
+bool mip_can_prove(const maxsat::Instance& instance) {
+  return mip::zero_one_program(instance).has_value() && test_support::brute_force(instance).has_value();
 }
 
 // Each engine on its own, and the automatic choice between them.
@@ -73,6 +78,17 @@ const EngineCase kEngines[] = {
     {"turns_favouring_branch_and_bound",
      [](SearchContext& context) {
        return solve_by_turns(context, TurnSchedule{.favour_parked = true,
+                                                   .favoured_first = std::chrono::microseconds(20),
+                                                   .other_first = std::chrono::microseconds(10)});
+     }},
+    // Branch and cut alone where the 0-1 program is exact and the hard clauses have a model (it never
+    // claims them unsatisfiable), and taking turns of microseconds with core-guided search: parked at
+    // every simplex iteration and node, and stopped in every state.
+    {"mip", solve_mip, mip_can_prove},
+    {"turns_with_mip",
+     [](SearchContext& context) {
+       return solve_by_turns(context, TurnSchedule{.parked_engine = solve_mip,
+                                                   .favour_parked = true,
                                                    .favoured_first = std::chrono::microseconds(20),
                                                    .other_first = std::chrono::microseconds(10)});
      }},

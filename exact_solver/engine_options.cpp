@@ -70,6 +70,11 @@ void read_techniques_off(std::string_view list, EngineOptions& options, std::vec
   });
 }
 
+// Anything but empty or 0 switches the MIP engine off.
+void read_mip_off(std::string_view value, EngineOptions& options, std::vector<std::string>&) {
+  if (!value.empty() && value != "0") options.mip = false;
+}
+
 struct EngineVariable {
   const char* name;
   void (*read)(std::string_view value, EngineOptions& options, std::vector<std::string>& warnings);
@@ -78,6 +83,7 @@ struct EngineVariable {
 constexpr EngineVariable kVariables[] = {
     {kThreadsVariable, read_threads},
     {kCoreGuidedOffVariable, read_techniques_off},
+    {kMipOffVariable, read_mip_off},
 };
 
 }  // namespace
@@ -95,6 +101,11 @@ std::vector<maxsat::OptionDoc> engine_environment_docs() {
        .choices = technique_choices(),
        .list_of_choices = true,
        .default_value = "none"},
+      {.name = kMipOffVariable,
+       .argument = "VALUE",
+       .doc = "the automatic engine never runs the MIP engine",
+       .range = "anything but empty or 0",
+       .default_value = "unset"},
   };
 }
 

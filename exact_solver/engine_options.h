@@ -15,12 +15,15 @@ struct EngineOptions {
   // run a linear search beside it.
   unsigned threads = 0;
   CoreGuidedOptions core_guided;
+  // The automatic engine choice may run the MIP engine beside core-guided search.
+  bool mip = true;
 
   bool operator==(const EngineOptions&) const = default;
 };
 
 inline constexpr const char* kThreadsVariable = "MOLVANE_THREADS";
 inline constexpr const char* kCoreGuidedOffVariable = "MOLVANE_CORE_GUIDED_OFF";
+inline constexpr const char* kMipOffVariable = "MOLVANE_MIP_OFF";
 
 // The engines' environment variables as --help and the manual page describe them.
 std::vector<maxsat::OptionDoc> engine_environment_docs();

@@ -111,5 +111,21 @@ TEST(EngineOptions, EveryDocumentedTechniqueSwitchesOneOff) {
   }
 }
 
+// The MIP engine's switch: any value but empty or 0 turns it off, and no value of it is an error.
+TEST(EngineOptions, MipOffByAnyValueButEmptyOrZero) {
+  const struct {
+    const char* value;
+    bool mip;
+  } cases[] = {{"1", false}, {"yes", false}, {"00", false}, {"0", true}, {"", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(options_from({{kMipOffVariable, c.value}}, warnings).mip, c.mip);
+    EXPECT_TRUE(warnings.empty());
+  }
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(options_from({}, warnings).mip);
+}
+
 }  // namespace
 }  // namespace molvane

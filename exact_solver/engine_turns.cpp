@@ -157,8 +157,10 @@ EngineResult Turns::run() {
   std::chrono::duration<double> favoured = schedule_.favoured_first;
   std::chrono::duration<double> other = schedule_.other_first;
   while (true) {
-    const auto core_guided_length = schedule_.favour_parked ? other : favoured;
-    const auto parked_length = schedule_.favour_parked ? favoured : other;
+    const bool favour_parked =
+        schedule_.favour_parked_now ? schedule_.favour_parked_now() : schedule_.favour_parked;
+    const auto core_guided_length = favour_parked ? other : favoured;
+    const auto parked_length = favour_parked ? favoured : other;
     if (const auto end =
             core_guided_turn(*core_guided_, std::chrono::duration_cast<Clock::duration>(core_guided_length)))
       return *end;
@@ -173,7 +175,8 @@ std::optional<EngineResult> Turns::core_guided_turn(CoreGuidedSearch& search, Cl
   core_guided_stop_.store(false);
   if (whole_.stopping()) return EngineResult::interrupted;
   if (const auto overlap = parked_engine_still_running()) return overlap;
-  alarm_.ring_at(Clock::now() + length);
+  // Once the other engine has ended, nothing is gained by interrupting the search: it runs to its end.
+  if (parked_running_) alarm_.ring_at(Clock::now() + length);
   const EngineResult result = search.run();
   alarm_.disarm();
   if (const auto overlap = parked_engine_still_running()) return overlap;

@@ -16,6 +16,10 @@ EngineResult solve_branch_and_bound(SearchContext& context);
 // on any other instance.
 EngineResult solve_clique(SearchContext& context);
 
+// Branch and cut on the instance as a 0-1 integer program, with COIN-OR CBC (mip/mip_engine.h); gives up
+// where the program would not fit or not be exact.
+EngineResult solve_mip(SearchContext& context);
+
 // Every assignment, for instances with few variables (enumeration.h).
 EngineResult solve_by_enumeration(SearchContext& context);
 

@@ -27,10 +27,12 @@ std::optional<std::string> set_engine(std::string_view name, CommandLine& line) 
     line.engine = solve_branch_and_bound;
   else if (name == "clique")
     line.engine = solve_clique;
+  else if (name == "mip")
+    line.engine = solve_mip;
   else if (name == "auto")
     line.engine = solve_with_best_engine;
   else
-    return "unknown engine '" + std::string(name) + "' (core-guided, branch-and-bound, clique or auto)";
+    return "unknown engine '" + std::string(name) + "' (core-guided, branch-and-bound, clique, mip or auto)";
   return std::nullopt;
 }
 
@@ -96,6 +98,7 @@ constexpr maxsat::OptionChoice kEngines[] = {
     {"core-guided", "core-guided search on a SAT solver"},
     {"branch-and-bound", "branch and bound with lower bounds from inconsistent subsets"},
     {"clique", "a heaviest clique: independent-set problems only"},
+    {"mip", "branch and cut on the 0-1 integer program, with COIN-OR CBC"},
 };
 
 constexpr OptionSpec kOptions[] = {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two builds of the whole system side by side, in one run, on what users bring: the bundled instances and
-# the application instances (solved and PAR-2 at the time limit, each instance run by one build right
+# the two sets of application instances (solved and PAR-2 at the time limit, each instance run by one build right
 # after the other), the easy instances (the pipeline's wall time against the exact stage alone, best of
 # three, interleaved) and the peak memory on the scale benchmark's planted-cores instance (each stage
 # program and the pipeline, the two builds in turn). Every part prints the load beside its figures; every
@@ -10,7 +10,7 @@
 #   BEFORE_BIN, AFTER_BIN  bin folders of the two builds (e.g. from bench/pipeline/build_commit.sh)
 #   --limit SECONDS        per instance and run on the bundled and application sets (default 30)
 #   --out DIR              where the reports go (default bench/results/before_after, git-ignored)
-#   --skip PART            leave out bundled, apps, easy or memory (repeatable)
+#   --skip PART            leave out bundled, apps, apps2, easy or memory (repeatable)
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 LIMIT=30
@@ -54,6 +54,7 @@ pipeline_set() {
 
 wanted bundled && pipeline_set bundled "$SHARED/instances"
 wanted apps && pipeline_set apps "$SHARED/apps"
+wanted apps2 && [[ -d $SHARED/apps2 ]] && pipeline_set apps2 "$SHARED/apps2"
 
 if wanted easy; then
   part "easy instances: pipeline against molvane alone, best of 3, MOLVANE_THREADS=1"
