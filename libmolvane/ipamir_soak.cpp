@@ -15,6 +15,7 @@
 #include "test_support/brute_force.h"
 #include "test_support/process_stats.h"
 #include "test_support/random_instances.h"
+#include "test_support/soft_literal_problem.h"
 
 namespace molvane::soak {
 
@@ -53,29 +54,7 @@ int stop_when_told(void* state) {
 }
 
 // What the soak knows of the problem, apart from the library.
-struct Problem {
-  int num_vars = 0;
-  std::vector<std::vector<int>> hard;
-  std::map<int, std::uint64_t> soft;  // literal -> what it costs when true
-
-  // A soft literal l of weight w is the soft clause (-l) of weight w, in halves when too heavy for one.
-  maxsat::Instance instance(const std::vector<int>& assumptions) const {
-    maxsat::Instance instance;
-    instance.num_vars = num_vars;
-    for (const std::vector<int>& clause : hard) instance.add_clause(clause, maxsat::kHardWeight);
-    for (int lit : assumptions) instance.add_clause(std::vector<int>{lit}, maxsat::kHardWeight);
-    for (const auto& [lit, weight] : soft) {
-      const std::vector<int> negation{-lit};
-      if (weight > maxsat::kMaxSoftWeight) {
-        instance.add_clause(negation, weight / 2);
-        instance.add_clause(negation, weight - weight / 2);
-      } else if (weight > 0) {
-        instance.add_clause(negation, weight);
-      }
-    }
-    return instance;
-  }
-};
+using Problem = test_support::SoftLiteralProblem;
 
 class Soak {
  public:

@@ -22,6 +22,7 @@
 #include "test_support/child_process.h"
 #include "test_support/instance_text.h"
 #include "test_support/scratch_folder.h"
+#include "test_support/soft_literal_problem.h"
 
 namespace {
 
@@ -49,31 +50,8 @@ struct Solver {
   Solver& operator=(const Solver&) = delete;
 };
 
-// What the test knows of the problem, in its own numbering, written apart from the library's.
-struct Reference {
-  int num_vars = 0;
-  std::vector<std::vector<int>> hard;
-  std::map<int, std::uint64_t> soft;  // literal -> what it costs when true
-
-  // The weighted instance of the problem under these assumptions: a soft literal l of weight w is the soft
-  // clause (-l) of weight w, in two halves when w is too heavy for one soft clause.
-  maxsat::Instance instance(const std::vector<int>& assumptions) const {
-    maxsat::Instance instance;
-    instance.num_vars = num_vars;
-    for (const std::vector<int>& clause : hard) instance.add_clause(clause, maxsat::kHardWeight);
-    for (int lit : assumptions) instance.add_clause(std::vector<int>{lit}, maxsat::kHardWeight);
-    for (const auto& [lit, weight] : soft) {
-      const std::vector<int> negation{-lit};
-      if (weight > maxsat::kMaxSoftWeight) {
-        instance.add_clause(negation, weight / 2);
-        instance.add_clause(negation, weight - weight / 2);
-      } else if (weight > 0) {
-        instance.add_clause(negation, weight);
-      }
-    }
-    return instance;
-  }
-};
+// What the test knows of the problem, in its own numbering, written apart from the library.
+using Reference = test_support::SoftLiteralProblem;
 
 void add_hard(void* solver, Reference& reference, const std::vector<int>& clause) {
   for (int lit : clause) ipamir_add_hard(solver, caller_literal(lit));
