@@ -63,10 +63,13 @@ maxsat::Instance pigeons() {
   return instance;
 }
 
-// Stops the solve once `stop_at` has passed; records the most threads the process had at any call and
-// whether every call came from the thread that solves.
+// Stops the solve once `stop_at` has passed and the process has had `wanted_threads` (on a slow or busy
+// machine the helpers may start late), or at the latest `give_up_at`; records the most threads the process
+// had at any call and whether every call came from the thread that solves.
 struct Watch {
   Clock::time_point stop_at;
+  Clock::time_point give_up_at = Clock::time_point::max();
+  std::size_t wanted_threads = 0;
   std::thread::id solving_thread = std::this_thread::get_id();
   std::size_t most_threads = 0;
   int calls = 0;
@@ -78,7 +81,8 @@ int stop_when_due(void* state) {
   ++watch.calls;
   watch.called_elsewhere |= std::this_thread::get_id() != watch.solving_thread;
   watch.most_threads = std::max(watch.most_threads, test_support::thread_count());
-  return Clock::now() >= watch.stop_at;
+  const Clock::time_point now = Clock::now();
+  return (now >= watch.stop_at && watch.most_threads >= watch.wanted_threads) || now >= watch.give_up_at;
 }
 
 // The threads of the process once those that are ending have gone: a thread that join() has waited for
@@ -124,18 +128,19 @@ TEST_P(ThreadsOfASolve, AllEndBeforeTheSolveReturns) {
   load(solver, c.instance());
   for (int solve = 0; solve < 2; ++solve) {
     SCOPED_TRACE("solve " + std::to_string(solve));
+    const bool one_core = std::thread::hardware_concurrency() == 1;
     Watch watch;
     watch.stop_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(c.stop_after_seconds));
+    watch.give_up_at = watch.stop_at + std::chrono::seconds(30);
+    watch.wanted_threads = before + c.least_threads_while_solving - (c.one_less_on_one_core && one_core);
     ipamir_set_terminate(solver, &watch, stop_when_due);
     const int code = ipamir_solve(solver);
     EXPECT_TRUE(code == 0 || code == 10) << code;
     const int calls = watch.calls;
     EXPECT_EQ(settled_thread_count(before), before);
     EXPECT_FALSE(watch.called_elsewhere);
-    const bool one_core = std::thread::hardware_concurrency() == 1;
-    EXPECT_GE(watch.most_threads,
-              before + c.least_threads_while_solving - (c.one_less_on_one_core && one_core));
+    EXPECT_GE(watch.most_threads, watch.wanted_threads);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(watch.calls, calls) << "called after the solve returned";
   }
