@@ -123,7 +123,7 @@ class ThreadsOfASolve : public ::testing::TestWithParam<ThreadCase> {};
 TEST_P(ThreadsOfASolve, AllEndBeforeTheSolveReturns) {
   const ThreadCase& c = GetParam();
   const ThreadsVariable variable(c.threads_variable);
-  const std::size_t before = test_support::thread_count();
+  const std::size_t before = test_support::thread_count_before_threads();
   void* solver = ipamir_init();
   load(solver, c.instance());
   for (int solve = 0; solve < 2; ++solve) {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Several solvers at once, each stopped after a tenth of a second and released: nothing of them runs on.
 TEST(ThreadsOfASolve, ReleasedSolversLeaveNothingRunning) {
-  const std::size_t before = test_support::thread_count();
+  const std::size_t before = test_support::thread_count_before_threads();
   std::vector<void*> solvers;
   for (int i = 0; i < 4; ++i) {
     solvers.push_back(ipamir_init());
@@ -179,7 +179,7 @@ TEST(ThreadsOfASolve, ReleasedSolversLeaveNothingRunning) {
 // A callback that throws (C++ behind the C interface) stops the search, which is joined before the solve
 // reports the stop.
 TEST(ThreadsOfASolve, ACallbackThatThrowsStopsAndJoinsTheSearch) {
-  const std::size_t before = test_support::thread_count();
+  const std::size_t before = test_support::thread_count_before_threads();
   molvane::library::IncrementalSolver solver;
   const maxsat::Instance instance = pigeons();
   int next_var = instance.num_vars;
@@ -210,6 +210,8 @@ TEST(ThreadsOfASolve, ACallbackThatThrowsStopsAndJoinsTheSearch) {
 TEST(MemoryOfSolves, FlatOverAThousandSolvesOfAGrowingFormula) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine (LeakSanitizer checks the frees)";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's shadow memory grows with the addresses touched, not with what is held";
 #endif
   constexpr int kWindow = 30;  // each clause over the newest variable and others among the latest
   constexpr std::size_t kAllowedGrowth = 32u << 20;

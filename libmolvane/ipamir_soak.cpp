@@ -62,7 +62,7 @@ class Soak {
   // its own beside the first one (ThreadSanitizer's) has done so by then.
   explicit Soak(const SoakOptions& options) : options_(options), random_(options.seed) {
     std::thread([] {}).join();
-    report_.threads_before = test_support::thread_count();
+    report_.threads_before = test_support::thread_count_before_threads();
   }
 
   SoakReport run() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace test_support {
 
@@ -10,6 +11,11 @@ std::size_t thread_count() {
   std::size_t threads = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
   return threads;
+}
+
+std::size_t thread_count_before_threads() {
+  std::thread([] {}).join();
+  return thread_count();
 }
 
 std::size_t resident_bytes() {

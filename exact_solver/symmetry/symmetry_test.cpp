@@ -118,7 +118,7 @@ TEST(FormulaSymmetries, LargeFormulasAreLeftAloneAndARunningSearchMayBeAbandoned
   const Instance instance = pigeons_in_holes(30, 29);
   EXPECT_EQ(SymmetrySearch::start(instance, {.max_graph_edges = 1000}, [] { return false; }), nullptr);
   EXPECT_EQ(SymmetrySearch::start(instance, {}, [] { return true; }), nullptr);
-  const std::size_t threads_before = test_support::thread_count();
+  const std::size_t threads_before = test_support::thread_count_before_threads();
   for (int run = 0; run < 5; ++run) {
     std::unique_ptr<SymmetrySearch> search = SymmetrySearch::start(instance, {}, [] { return false; });
     ASSERT_NE(search, nullptr);
