@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # The Python module (setup.py) is built from the python3-* packages and Debian's own Python.
-packages=(cmake g++ make libgtest-dev libcadical-dev libbliss-dev libgmp-dev coinor-libcbc-dev pkgconf zlib1g-dev liblzma-dev
+packages=(cmake g++ make libgtest-dev libcadical-dev libbliss-dev libgmp-dev coinor-libcbc-dev libgfortran-12-dev pkgconf zlib1g-dev liblzma-dev
   python3-dev python3-pybind11 python3-venv python3-setuptools python3-wheel ${EXTRA_PACKAGES:-})
 missing=()
 for package in "${packages[@]}"; do
