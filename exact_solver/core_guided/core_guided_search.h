@@ -158,6 +158,8 @@ class CoreGuidedSearch {
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
   void double_conflict_budget();
+  SatResult improving_solve(std::span<const int> assumptions);
+  std::optional<EngineResult> take_improving_model(const char* what);
   bool linear_search_applies() const;
   int violations_allowed_below_incumbent() const;
 

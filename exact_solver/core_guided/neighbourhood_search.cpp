@@ -88,19 +88,10 @@ std::optional<EngineResult> CoreGuidedSearch::improve_in_neighbourhood() {
     if (context_.stopping()) return EngineResult::interrupted;
     ++statistics_.neighbourhood_solves;
     oracle_.prefer(context_.incumbent.model());
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t work_before = oracle_.work_done();
-    const SatResult result = oracle_.solve(assumed, 2 * conflict_budget_);
-    statistics_.improving_seconds += seconds_since(start);
-    statistics_.improving_work += oracle_.work_done() - work_before;
-    switch (result) {
+    switch (improving_solve(assumed)) {
       case SatResult::satisfiable:
-        if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
-          return context_.incumbent.check_cut_short()
-                     ? EngineResult::interrupted
-                     : inconsistency("a model of the neighbourhood is no cheaper than the incumbent");
+        if (const std::optional<EngineResult> end = take_improving_model("of the neighbourhood")) return end;
         ++statistics_.neighbourhood_models;
-        assert(bound_below_incumbent());
         break;
       case SatResult::unsatisfiable:
         if (const std::optional<EngineResult> proof = take_neighbourhood_core(assumed)) return proof;

@@ -6,6 +6,7 @@
 // they taught the SAT solver (measurements: bench/pipeline/report/tuning-notes.md).
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "exact_solver/core_guided/core_guided_search.h"
 
@@ -33,6 +34,29 @@ void CoreGuidedSearch::double_conflict_budget() {
   conflict_budget_ = std::min<std::int64_t>(2 * conflict_budget_, INT32_MAX);
 }
 
+// A solve that asks for a cheaper model than the incumbent, on twice the cores' conflict budget; its time
+// and work are counted apart from the cores'.
+SatResult CoreGuidedSearch::improving_solve(std::span<const int> assumptions) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t work_before = oracle_.work_done();
+  const SatResult result = oracle_.solve(assumptions, 2 * conflict_budget_);
+  statistics_.improving_seconds += seconds_since(start);
+  statistics_.improving_work += oracle_.work_done() - work_before;
+  return result;
+}
+
+// The model such a solve found becomes the incumbent; one that is no cheaper breaks the search's own
+// bookkeeping (`what` says which solve found it), unless the check was cut short by a stop.
+std::optional<EngineResult> CoreGuidedSearch::take_improving_model(const char* what) {
+  if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
+    return context_.incumbent.check_cut_short()
+               ? EngineResult::interrupted
+               : inconsistency(
+                     (std::string("a model ") + what + " is no cheaper than the incumbent").c_str());
+  assert(bound_below_incumbent());
+  return std::nullopt;
+}
+
 // Runs until the budget is spent (nothing returned), or the incumbent is proved optimal.
 std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
   while (linear_search_applies() && !context_.stopping()) {
@@ -43,19 +67,11 @@ std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
       counter_->extend(oracle_, allowed + 1);
     const int at_most_allowed = -counter_->at_least(allowed + 1);
     ++statistics_.improving_solves;
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t work_before = oracle_.work_done();
-    const SatResult result = oracle_.solve(std::span<const int>(&at_most_allowed, 1), 2 * conflict_budget_);
-    statistics_.improving_seconds += seconds_since(start);
-    statistics_.improving_work += oracle_.work_done() - work_before;
-    switch (result) {
+    switch (improving_solve(std::span<const int>(&at_most_allowed, 1))) {
       case SatResult::satisfiable:
-        if (!context_.incumbent.offer(oracle_.model(instance_.num_vars)))
-          return context_.incumbent.check_cut_short()
-                     ? EngineResult::interrupted
-                     : inconsistency("a model under the violation bound is no cheaper than the incumbent");
+        if (const std::optional<EngineResult> end = take_improving_model("under the violation bound"))
+          return end;
         oracle_.prefer(context_.incumbent.model());
-        assert(bound_below_incumbent());
         break;
       case SatResult::unsatisfiable:
         cost_ = context_.incumbent.cost();
