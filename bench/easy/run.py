@@ -176,8 +176,6 @@ def main() -> int:
                 sys.exit(f"no {program} in {bin_dir}")
     manifests: Dict[str, Dict] = {}
     names = easy_instances(args.anchors, args.anchor_column, args.above, args.below, args.filter)
-    # The anchors also cover instances of other folders (apps/, ...): only those of --instances are run.
-    names = [name for name in names if name in manifest]
     print(f"# {len(names)} instances with {args.above} <= {args.anchor_column} < {args.below}; "
           f"best of {args.repeats}; "
           f"MOLVANE_THREADS={os.environ.get('MOLVANE_THREADS', '(unset)')}; load at start {load_average()}")
