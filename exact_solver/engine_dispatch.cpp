@@ -12,7 +12,6 @@
 // On the colouring and facility-location families of apps2/ and bench/mip/, the LP leaves 0 to 38 % of
 // the gap where branch and cut proves the optimum in seconds; on seating and frequency assignment it
 // leaves 55 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>

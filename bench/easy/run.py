@@ -30,24 +30,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "pipeline"))
 
 from answer_check import OPTIMUM, UNSATISFIABLE, parse_output  # noqa: E402
-from instance_set import read_manifest  # noqa: E402
+from instance_set import read_manifest, shared_bench_folder  # noqa: E402
 from process_runner import RunResult, run_limited  # noqa: E402
 from solvers import pipeline_invocation  # noqa: E402
 
 CHECKOUT = os.path.dirname(os.path.dirname(HERE))
 
-
-def shared_bench_folder() -> str:
-    """`shared/bench` beside the checkout, or beside one of its parents (a worktree sits deeper)."""
-    folder = os.path.dirname(CHECKOUT)
-    while True:
-        candidate = os.path.join(folder, "shared", "bench")
-        if os.path.isdir(candidate) or os.path.dirname(folder) == folder:
-            return candidate
-        folder = os.path.dirname(folder)
-
-
-SHARED = shared_bench_folder()
+SHARED = shared_bench_folder(CHECKOUT)
 PIPELINE = "pipeline"
 MOLVANE = "molvane"
 

@@ -9,6 +9,17 @@ from typing import Dict, List
 from answer_check import KnownOptimum
 
 MANIFEST = "MANIFEST.tsv"
+
+
+def shared_bench_folder(checkout: str) -> str:
+    """`shared/bench` beside the checkout, or beside one of its parents (a worktree sits deeper)."""
+    folder = os.path.dirname(checkout)
+    while True:
+        candidate = os.path.join(folder, "shared", "bench")
+        if os.path.isdir(candidate) or os.path.dirname(folder) == folder:
+            return candidate
+        folder = os.path.dirname(folder)
+
 # Categories in the order reports show them; any other first-level folder follows, sorted.
 CATEGORY_ORDER = ["edge-cases", "industrial", "crafted", "random"]
 _INSTANCE_NAME = re.compile(r"\.(w?cnf|dimacs)(\.(gz|xz|bz2|lzma))?$", re.IGNORECASE)
