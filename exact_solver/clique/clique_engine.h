@@ -3,7 +3,7 @@
 // with the other engines in engines.h.
 #pragma once
 
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 
 namespace molvane {
 

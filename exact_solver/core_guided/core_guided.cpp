@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "exact_solver/core_guided/core_guided_search.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace molvane {
