@@ -1,6 +1,6 @@
 // A short soak of the C interface (the long one is bench/incremental/soak.sh): random call sequences over
 // many solvers, every answer against brute force, no thread left after any solve.
-#include "libmolvane/ipamir_soak.h"
+#include "tests/libmolvane/ipamir_soak.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "front_end/front_end_harness.h"
+#include "tests/front_end/front_end_harness.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "libmolvane/ipamir_soak.h"
+#include "tests/libmolvane/ipamir_soak.h"
 
 #include <algorithm>
 #include <chrono>

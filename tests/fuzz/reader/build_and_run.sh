@@ -2,12 +2,12 @@
 # Builds the reader's libFuzzer target with clang (address and undefined-behaviour sanitizers) and runs it
 # on a copy of the seed corpus for SECONDS (default 120). Crashes are left in the work directory it prints.
 #
-# Usage: maxsat_core/fuzz/build_and_run.sh [SECONDS] [extra libFuzzer flags...]
+# Usage: tests/fuzz/reader/build_and_run.sh [SECONDS] [extra libFuzzer flags...]
 set -eu
 SECONDS_TO_RUN=${1:-120}
 [ $# -gt 0 ] && shift
 HERE=$(cd "$(dirname "$0")" && pwd)
-REPO=$(cd "$HERE/../.." && pwd)
+REPO=$(cd "$HERE/../../.." && pwd)
 WORK=${FUZZ_WORK:-/tmp/maxsat_reader_fuzz}
 mkdir -p "$WORK/corpus"
 cp -n "$HERE"/corpus/* "$WORK/corpus/" 2>/dev/null || true
