@@ -9,9 +9,8 @@
 //
 // Instances for core-guided search alone get the MIP engine beside it when the LP relaxation bounds them
 // well: its root LP, solved in its first turns, settles whether it goes on, and which engine is favoured.
-// On the colouring and facility-location families of apps2/ and bench/mip/, the LP leaves 0 to 38 % of
-// the gap where branch and cut proves the optimum in seconds; on seating and frequency assignment it
-// leaves 55 to 100 %, and branch and cut proves nothing in 30 s (bench/mip/README.md).
+// Where the LP leaves a small part of the gap open, branch and cut proves the optimum quickly; where it
+// leaves most of it, branch and cut proves nothing in a useful time (measurements: bench/mip/README.md).
 #include <memory>
 #include <optional>
 #include <string>
