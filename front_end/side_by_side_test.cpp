@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "front_end/front_end_harness.h"
+#include "tests/front_end/front_end_harness.h"
 
 namespace front_end_testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "front_end/front_end_harness.h"
+#include "tests/front_end/front_end_harness.h"
 
 namespace front_end_testing {
 namespace {

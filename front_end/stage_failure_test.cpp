@@ -6,7 +6,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "front_end/front_end_harness.h"
+#include "tests/front_end/front_end_harness.h"
 #include "front_end/run_file_name.h"
 
 namespace front_end_testing {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "exact_solver/answer_status.h"
-#include "exact_solver/before_search.h"
-#include "exact_solver/engine_options.h"
-#include "exact_solver/engines.h"
-#include "exact_solver/incumbent.h"
-#include "exact_solver/sat_oracle.h"
-#include "exact_solver/search_context.h"
-#include "exact_solver/settle_and_search.h"
+#include "exact_solver/pre_search/before_search.h"
+#include "exact_solver/pre_search/settle_and_search.h"
+#include "exact_solver/sat/sat_oracle.h"
+#include "exact_solver/shared_state/answer_status.h"
+#include "exact_solver/shared_state/engine_options.h"
+#include "exact_solver/shared_state/engines.h"
+#include "exact_solver/shared_state/incumbent.h"
+#include "exact_solver/shared_state/search_context.h"
 #include "libmolvane/terminate_watch.h"
 
 namespace molvane::library {

@@ -26,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-#include "exact_solver/engine_options.h"
+#include "exact_solver/shared_state/engine_options.h"
 #include "libmolvane/variable_map.h"
 #include "maxsat_core/instance.h"
 

@@ -7,6 +7,15 @@
 // among those with a positive score; when there is none, the weights of the falsified clauses grow (hard
 // clauses without bound, soft clauses up to a limit, now and then all weights are smoothed back instead)
 // and a variable of a random falsified clause, hard ones first, is flipped.
+//
+// References: clause weighting to escape local minima, P. Morris, "The Breakout Method for Escaping from
+// Local Minima", AAAI 1993, and B. Selman and H. Kautz, "Domain-Independent Extensions to GSAT: Solving
+// Large Structured Satisfiability Problems", IJCAI 1993; smoothing the weights now and then, F. Hutter,
+// D. A. D. Tompkins and H. H. Hoos, "Scaling and Probabilistic Smoothing: Efficient Dynamic Local Search
+// for SAT", CP 2002; hard weights without bound and soft weights up to a limit, Z. Lei and S. Cai,
+// "Solving (Weighted) Partial MaxSAT by Dynamic Local Search for SAT", IJCAI 2018; the best of a few
+// sampled variables, S. Cai, "Balance between Complexity and Quality: Local Search for Minimum Vertex
+// Cover in Massive Graphs", IJCAI 2015.
 #pragma once
 
 #include <atomic>

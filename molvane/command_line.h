@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "exact_solver/engine_options.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engine_options.h"
+#include "exact_solver/shared_state/engines.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/option_table.h"
 

@@ -18,8 +18,8 @@
 #include <exception>
 #include <optional>
 
-#include "exact_solver/answer_status.h"
-#include "exact_solver/settle_and_search.h"
+#include "exact_solver/pre_search/settle_and_search.h"
+#include "exact_solver/shared_state/answer_status.h"
 #include "maxsat_core/answer_writer.h"
 #include "maxsat_core/reader.h"
 #include "maxsat_core/standard_output.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "exact_solver/answer_status.h"
+#include "exact_solver/shared_state/answer_status.h"
 
 namespace molvane {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "exact_solver/settle_and_search.h"
+#include "exact_solver/pre_search/settle_and_search.h"
 
 namespace molvane {
 

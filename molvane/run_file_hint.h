@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 #include "maxsat_core/reader.h"
 
 namespace molvane {

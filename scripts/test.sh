@@ -27,7 +27,7 @@ case ${1:-} in
     # time, handed on under the project's own locks and joins, which ThreadSanitizer sees. It has reported
     # nothing there, so no suppressions file is needed.
     export BUILD_DIR=$root/build-tsan
-    export BUILD_TARGETS="exact_solver_tests branch_and_bound_tests libmolvane_tests molvane maxsat_fuzz"
+    export BUILD_TARGETS="exact_solver_tests libmolvane_tests ipamir_soak_tests molvane maxsat_fuzz"
     "$root/scripts/setup.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON "${checked[@]}"
     only=(-L threads)
     ;;

@@ -1,11 +1,15 @@
 #include "test_support/random_instances.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "greedy_start/rng.h"
+#include "test_support/brute_force.h"
 
 namespace test_support {
 
@@ -149,6 +153,57 @@ maxsat::Instance pigeons_in_holes(int pigeons, int holes) {
       for (int q = p + 1; q < pigeons; ++q)
         instance.add_clause(std::vector<int>{-var(p, h), -var(q, h)}, maxsat::kHardWeight);
   return instance;
+}
+
+maxsat::Instance clique_problem(int vertices, std::uint64_t conflict_percent) {
+  std::mt19937_64 random(7);
+  maxsat::Instance instance;
+  for (int a = 1; a <= vertices; ++a)
+    for (int b = a + 1; b <= vertices; ++b)
+      if (random() % 100 < conflict_percent)
+        instance.add_clause(std::vector<int>{-a, -b}, maxsat::kHardWeight);
+  for (int v = 1; v <= vertices; ++v) instance.add_clause(std::vector<int>{v}, 1 + random() % 1000);
+  return instance;
+}
+
+maxsat::Instance facility_location(std::uint64_t seed, int facilities, int customers) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> place(0, 100);
+  std::vector<std::pair<double, double>> facility(facilities), customer(customers);
+  for (auto& point : facility) point = {place(random), place(random)};
+  for (auto& point : customer) point = {place(random), place(random)};
+  maxsat::Instance instance;
+  const auto open = [](int f) { return f + 1; };
+  const auto serves = [&](int c, int f) { return facilities + c * facilities + f + 1; };
+  for (int f = 0; f < facilities; ++f) instance.add_clause(std::vector<int>{-open(f)}, 150 + random() % 100);
+  for (int c = 0; c < customers; ++c) {
+    std::vector<int> some;
+    for (int f = 0; f < facilities; ++f) {
+      some.push_back(serves(c, f));
+      instance.add_clause(std::vector<int>{-serves(c, f), open(f)}, maxsat::kHardWeight);
+      const double distance =
+          std::hypot(customer[c].first - facility[f].first, customer[c].second - facility[f].second);
+      instance.add_clause(std::vector<int>{-serves(c, f)}, 1 + static_cast<maxsat::Weight>(distance));
+    }
+    instance.add_clause(some, maxsat::kHardWeight);
+  }
+  return instance;
+}
+
+maxsat::Assignment one_facility_for_all(const maxsat::Instance& instance, int facilities, int customers) {
+  std::optional<maxsat::Assignment> best;
+  maxsat::Cost best_cost = 0;
+  for (int f = 0; f < facilities; ++f) {
+    maxsat::Assignment model(instance.num_vars + 1, 0);
+    model[f + 1] = 1;
+    for (int c = 0; c < customers; ++c) model[facilities + c * facilities + f + 1] = 1;
+    const maxsat::Cost cost = check_model(instance, model).cost;
+    if (!best || cost < best_cost) {
+      best = model;
+      best_cost = cost;
+    }
+  }
+  return *best;
 }
 
 }  // namespace test_support

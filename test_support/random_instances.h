@@ -59,4 +59,18 @@ maxsat::Instance random_common_part(std::uint64_t seed, const CommonPartShape& s
 // takes CDCL a number of conflicts exponential in the holes unless its symmetries are broken.
 maxsat::Instance pigeons_in_holes(int pigeons, int holes);
 
+// A clique problem on a random graph of `vertices` (seed 7): each vertex a soft unit clause of weight 1 to
+// 1000, "not both" (hard) for the pairs that are no edge, about `conflict_percent` in a hundred.
+maxsat::Instance clique_problem(int vertices, std::uint64_t conflict_percent);
+
+// Uncapacitated facility location: opening facility f costs open[f], serving customer c from f costs
+// distance(c, f); every customer is served by an open facility. Its LP with the "served only by an open
+// facility" clauses is nearly always tight, while its cores are many and small. Variables: facility f is
+// f + 1, "c served by f" is facilities + c * facilities + f + 1.
+maxsat::Instance facility_location(std::uint64_t seed, int facilities, int customers);
+
+// The model a first stage might find for facility_location: the facility that serves every customer
+// cheapest, alone.
+maxsat::Assignment one_facility_for_all(const maxsat::Instance& instance, int facilities, int customers);
+
 }  // namespace test_support

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "front_end/front_end_harness.h"
+#include "tests/front_end/front_end_harness.h"
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"

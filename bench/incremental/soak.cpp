@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "libmolvane/ipamir_soak.h"
+#include "tests/libmolvane/ipamir_soak.h"
 
 namespace {
 

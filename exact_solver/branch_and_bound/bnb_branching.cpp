@@ -7,8 +7,8 @@ namespace molvane::bnb {
 
 namespace {
 
-// Binary clauses weigh most: they are what unit propagation works with. Units count less (they are
-// bound already; 1 instead of 8 saved 15% of the nodes on s3v70c700-1 and 30% on brock200_4).
+// Binary clauses weigh most: they are what unit propagation works with. Units count less: they are
+// bound already, and weighing them as much as binary clauses made the trees larger.
 double size_factor(int free_count) {
   switch (free_count) {
     case 1:

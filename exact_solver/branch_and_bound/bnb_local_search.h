@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "exact_solver/model_exchange.h"
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/model_exchange.h"
+#include "exact_solver/shared_state/search_context.h"
 #include "maxsat_core/instance.h"
 
 namespace molvane::bnb {

@@ -14,8 +14,8 @@
 
 #include "exact_solver/branch_and_bound/bnb_parallel.h"
 #include "exact_solver/branch_and_bound/bnb_search.h"
-#include "exact_solver/model_exchange.h"
-#include "exact_solver/turn_gate.h"
+#include "exact_solver/shared_state/model_exchange.h"
+#include "exact_solver/shared_state/turn_gate.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
 

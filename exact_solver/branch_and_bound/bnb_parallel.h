@@ -10,7 +10,7 @@
 
 #include "exact_solver/branch_and_bound/bnb_formula.h"
 #include "exact_solver/branch_and_bound/bnb_search.h"
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 
 namespace molvane::bnb {
 

@@ -5,8 +5,8 @@
 
 #include "exact_solver/branch_and_bound/bnb_resolution.h"
 #include "exact_solver/branch_and_bound/bnb_symmetry.h"
-#include "exact_solver/common_weight_part.h"
-#include "exact_solver/model_exchange.h"
+#include "exact_solver/shared_state/common_weight_part.h"
+#include "exact_solver/shared_state/model_exchange.h"
 #include "maxsat_core/checker.h"
 
 namespace molvane::bnb {

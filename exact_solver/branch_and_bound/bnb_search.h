@@ -23,7 +23,7 @@
 #include "exact_solver/branch_and_bound/bnb_branching.h"
 #include "exact_solver/branch_and_bound/bnb_formula.h"
 #include "exact_solver/branch_and_bound/bnb_subsets.h"
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 
 namespace molvane::bnb {
 

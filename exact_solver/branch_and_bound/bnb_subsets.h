@@ -79,10 +79,9 @@ class SubsetFinder {
   }
   // Weights that share a dominant common part (common_weight_part.h): a subset takes the lightest weight of
   // its clauses whole, and what it leaves of the others are pieces of their residues. Subsets through
-  // such pieces add next to nothing to the bound, yet every node searches for them, hundreds at a time
-  // (random clauses of weights 1.33e16 + r, r < 10^4, over 100 variables: no proof in 20 s with them,
-  // 0.2 to 0.9 s without). Pieces lighter than `weight` are left out of subsets; the bound stays a bound,
-  // it only forgoes them.
+  // such pieces add next to nothing to the bound, yet every node searches for them, hundreds at a time,
+  // and a proof slows down by orders of magnitude. Pieces lighter than `weight` are left out of subsets;
+  // the bound stays a bound, it only forgoes them.
   void ignore_pieces_below(Weight weight) { ignored_below_ = weight; }
   // Smallest usable weight among the subset's clauses; kHard when all of them are hard.
   Weight weight_of(const std::vector<int>& clauses) const;

@@ -5,7 +5,7 @@
 #include "exact_solver/branch_and_bound/bnb_local_search.h"
 #include "exact_solver/branch_and_bound/bnb_parallel.h"
 #include "exact_solver/branch_and_bound/bnb_search.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace molvane {

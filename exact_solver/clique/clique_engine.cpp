@@ -8,7 +8,7 @@
 
 #include "exact_solver/clique/clique_search.h"
 #include "exact_solver/clique/clique_shape.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace molvane {

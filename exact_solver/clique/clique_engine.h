@@ -3,7 +3,7 @@
 // with the other engines in engines.h.
 #pragma once
 
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 
 namespace molvane {
 
@@ -14,8 +14,7 @@ inline constexpr int kMaxCliqueVertices = 8192;
 // Whether the automatic choice gives the instance to the clique engine: it has the shape, at most
 // kMaxCliqueVertices variables, and conflicts between at least one pair of vertices in twenty. With fewer,
 // the cliques are large and the colour classes many, the clique search's bound is loose, and branch and
-// bound or core-guided search did better (bench/engine_choice/run.sh: graphs of 300 vertices and edge
-// density 98 %, proved by them in 7 s, not by the clique search in 20 s; at 95 % by none).
+// bound or core-guided search did better (measurements: bench/pipeline/report/tuning-notes.md).
 bool clique_engine_applies(const maxsat::Instance& instance);
 
 }  // namespace molvane

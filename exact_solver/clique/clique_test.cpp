@@ -1,15 +1,15 @@
 // The clique engine: which instances it takes, its answers on graphs beyond brute force checked against a
-// plain recursive search, how it stops, and that the automatic choice hands it its shape.
+// plain recursive search, and how it stops. (The automatic choice that hands it its shape is tested with
+// the dispatch.)
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "exact_solver/clique/clique_engine.h"
 #include "exact_solver/clique/clique_shape.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
 
@@ -99,20 +99,9 @@ TEST(CliqueEngineTest, ProvesTheHeaviestSetOnGraphsBeyondEnumeration) {
   }
 }
 
-// A clique problem on a random graph: "not both" for the pairs that are no edge.
-maxsat::Instance clique_problem(int vertices, std::uint64_t conflict_percent) {
-  std::mt19937_64 random(7);
-  maxsat::Instance instance;
-  for (int a = 1; a <= vertices; ++a)
-    for (int b = a + 1; b <= vertices; ++b)
-      if (random() % 100 < conflict_percent) instance.add_clause(std::vector<int>{-a, -b}, kHardWeight);
-  for (int v = 1; v <= vertices; ++v) instance.add_clause(std::vector<int>{v}, 1 + random() % 1000);
-  return instance;
-}
-
 TEST(CliqueEngineTest, StopsWithACheckedModelAndASoundBound) {
   // Few conflicts: large cliques and a search far longer than the test.
-  const maxsat::Instance instance = clique_problem(300, 10);
+  const maxsat::Instance instance = test_support::clique_problem(300, 10);
   std::atomic<bool> stop{false};
   Incumbent incumbent(instance);
   int improvements = 0;
@@ -134,24 +123,6 @@ TEST(CliqueEngineTest, GivesUpOnOtherShapes) {
   SearchContext context(instance, incumbent, never_stop);
   EXPECT_EQ(solve_clique(context), EngineResult::gave_up);
   EXPECT_NE(context.failure.find("independent-set"), std::string::npos);
-}
-
-// The automatic choice gives an independent-set problem too large to enumerate to the clique engine, taking
-// turns with core-guided search (its statistics show it; core-guided search cannot settle this one in its
-// first short turn), and any other instance to the engines it had before.
-TEST(CliqueEngineTest, AutomaticChoiceTakesItForItsShapeOnly) {
-  const std::atomic<bool> never_stop{false};
-  const maxsat::Instance shaped = clique_problem(150, 50);
-  maxsat::Instance other = clique_problem(60, 50);  // with one soft clause of three literals more
-  other.add_clause(std::vector<int>{1, 2, 3}, 5);
-  for (const maxsat::Instance* instance : {&shaped, static_cast<const maxsat::Instance*>(&other)}) {
-    Incumbent incumbent(*instance);
-    SearchContext context(*instance, incumbent, never_stop);
-    context.options.threads = 1;
-    EXPECT_EQ(solve_with_best_engine(context), EngineResult::optimum_proved) << context.failure;
-    EXPECT_EQ(context.statistics.find("clique:") != std::string::npos, instance == &shaped)
-        << context.statistics;
-  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "exact_solver/core_guided/core_guided_search.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace molvane {
@@ -87,7 +87,7 @@ EngineResult CoreGuidedSearch::search() {
         if (context_.stopping()) return EngineResult::interrupted;
         // The helper's refutation may have ended the solve: taken up at the top of the loop. The turns go
         // on beside it: the counter here profits from what the cores taught this SAT solver, which the
-        // helper's fresh one lacks (loan_acquisition Instance12: 2.8 s here, 5 s there).
+        // helper's fresh one lacks.
         if (options_.solution_improving_turns)
           if (const std::optional<EngineResult> result = improve_solution()) return *result;
         if (const std::optional<EngineResult> result = improve_in_neighbourhood()) return *result;

@@ -30,14 +30,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exact_solver/common_weight_part.h"
 #include "exact_solver/core_guided/core_guided_options.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"
-#include "exact_solver/local_search_turns.h"
-#include "exact_solver/sat_oracle.h"
-#include "exact_solver/search_context.h"
+#include "exact_solver/sat/sat_oracle.h"
+#include "exact_solver/shared_state/common_weight_part.h"
+#include "exact_solver/shared_state/local_search_turns.h"
+#include "exact_solver/shared_state/search_context.h"
 #include "exact_solver/symmetry/formula_symmetries.h"
 
 namespace molvane {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
 

@@ -17,9 +17,9 @@ constexpr std::uint64_t kFlipsPerWork = 250;
 
 // The share is kFlipsPerWork halved this many times: a turn that does not lower the incumbent halves the
 // next one's (down to kMostHalvings), one that does doubles it (up to the full share). The first turn
-// has an eighth: where the SAT solver finds the models, the flips cost little (a full first turn took
-// g2_n56e57_n61e85 from 1.1 to 2.0 s, AutoTaxi run1 from 17.6 to 19.5 s), and where the flips find them
-// the share grows within a few turns.
+// has an eighth: where the SAT solver finds the models, the flips cost little (a full first turn could
+// nearly double the time of such a proof), and where the flips find them the share grows within a few
+// turns.
 constexpr int kFirstHalvings = 3;
 constexpr int kMostHalvings = 6;
 

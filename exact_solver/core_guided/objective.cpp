@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
-#include "exact_solver/solver_room.h"
-#include "exact_solver/stoppable_reserve.h"
+#include "exact_solver/sat/solver_room.h"
+#include "exact_solver/sat/stoppable_reserve.h"
 
 namespace molvane {
 

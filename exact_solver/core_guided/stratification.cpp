@@ -50,7 +50,7 @@ std::vector<std::pair<Cost, std::size_t>> weight_counts_below(
 // Under weights with a dominant common part (common_weight_part.h) the first level takes them all, and
 // what the cores leave are residues, nearly all distinct: the diversity rule would assume them all at
 // once, and each core would then pay the difference of two residues. Halving levels make the early cores
-// pay the heavy residues (random clauses of weights 1.33e16 + r, r < 10^4: proved in 1.6 s, not in 20 s).
+// pay the heavy residues.
 Cost halving_level(const std::vector<std::pair<Cost, std::size_t>>& counts) {
   Cost level = counts.front().first;
   for (const auto& [weight, literals] : counts) {

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "exact_solver/sat_oracle.h"
+#include "exact_solver/sat/sat_oracle.h"
 
 namespace molvane {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "exact_solver/engines.h"
+#include "exact_solver/shared_state/engines.h"
 
 namespace molvane {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 
 namespace molvane {
 

@@ -266,9 +266,9 @@ class CbcSearch final : public MipSearch {
     probing_.setRowCuts(3);
     clique_.setStarCliqueReport(false);
     clique_.setRowCliqueReport(false);
-    // Cliques at every node (on the colouring families of bench/mip/ the deeper tree needs them: 40 s to
-    // 26 s on the slowest), {0,1/2}-cuts at the root only (they cost more than they save below it), the
-    // others where CBC finds them effective.
+    // Cliques at every node (the deeper tree of colouring problems needs them; bench/mip/README.md),
+    // {0,1/2}-cuts at the root only (they cost more than they save below it), the others where CBC finds
+    // them effective.
     model.addCutGenerator(&probing_, -1, "probing");
     model.addCutGenerator(&clique_, 1, "clique");
     model.addCutGenerator(&knapsack_, -1, "knapsack");

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "exact_solver/search_context.h"
+#include "exact_solver/shared_state/search_context.h"
 
 namespace molvane {
 

@@ -1,20 +1,16 @@
 // The MIP engine: the 0-1 program stands for the instance (every model's cost is its objective value),
-// the engine proves what its LP decides, and the automatic engine lets it prove a facility-location
-// instance at the root that core-guided search would need many cores for.
+// the engine proves what its LP decides, and it stops without a claim. (The automatic choice that lets it
+// prove facility location is tested with the dispatch.)
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "exact_solver/engines.h"
 #include "exact_solver/mip/mip_engine.h"
 #include "exact_solver/mip/zero_one_program.h"
+#include "exact_solver/shared_state/engines.h"
 #include "test_support/brute_force.h"
 #include "test_support/random_instances.h"
 
@@ -115,94 +111,13 @@ TEST(ZeroOneProgram, BoundsRoundUpPastTheTolerance) {
   }
 }
 
-// Uncapacitated facility location: opening facility f costs open[f], serving customer c from f costs
-// distance(c, f); every customer is served by an open facility. Its LP with the "served only by an open
-// facility" clauses is nearly always tight, while its cores are many and small.
-Instance facility_location(std::uint64_t seed, int facilities, int customers) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> place(0, 100);
-  std::vector<std::pair<double, double>> facility(facilities), customer(customers);
-  for (auto& point : facility) point = {place(random), place(random)};
-  for (auto& point : customer) point = {place(random), place(random)};
-  Instance instance;
-  const auto open = [](int f) { return f + 1; };
-  const auto serves = [&](int c, int f) { return facilities + c * facilities + f + 1; };
-  for (int f = 0; f < facilities; ++f) instance.add_clause(std::vector<int>{-open(f)}, 150 + random() % 100);
-  for (int c = 0; c < customers; ++c) {
-    std::vector<int> some;
-    for (int f = 0; f < facilities; ++f) {
-      some.push_back(serves(c, f));
-      instance.add_clause(std::vector<int>{-serves(c, f), open(f)}, kHardWeight);
-      const double distance =
-          std::hypot(customer[c].first - facility[f].first, customer[c].second - facility[f].second);
-      instance.add_clause(std::vector<int>{-serves(c, f)}, 1 + static_cast<maxsat::Weight>(distance));
-    }
-    instance.add_clause(some, kHardWeight);
-  }
-  return instance;
-}
-
-// The model a first stage might find: the facility that serves every customer cheapest, alone.
-maxsat::Assignment one_facility_for_all(const Instance& instance, int facilities, int customers) {
-  std::optional<maxsat::Assignment> best;
-  maxsat::Cost best_cost = 0;
-  for (int f = 0; f < facilities; ++f) {
-    maxsat::Assignment model(instance.num_vars + 1, 0);
-    model[f + 1] = 1;
-    for (int c = 0; c < customers; ++c) model[facilities + c * facilities + f + 1] = 1;
-    const maxsat::Cost cost = test_support::check_model(instance, model).cost;
-    if (!best || cost < best_cost) {
-      best = model;
-      best_cost = cost;
-    }
-  }
-  return *best;
-}
-
-// Solved by the automatic engine as the program does, from the kind of model the first stage hands over:
-// the proof is the MIP engine's, after a bounded amount of search (fails with the MIP engine switched off or
-// the engine is not chosen).
-TEST(MipEngine, ProvesFacilityLocationForTheAutomaticEngine) {
-  const Instance instance = facility_location(3, 12, 40);
-  ASSERT_GT(instance.num_vars, 400);  // beyond branch and bound's share
-  Incumbent incumbent(instance);
-  ASSERT_TRUE(incumbent.offer(one_facility_for_all(instance, 12, 40)));
-  // Without the MIP engine the search goes on for minutes: a guard ends it so that the test fails
-  // rather than hangs (the MIP engine takes milliseconds).
-  std::atomic<bool> stop{false};
-  std::mutex lock;
-  std::condition_variable finished;
-  bool done = false;
-  std::thread guard([&] {
-    std::unique_lock<std::mutex> hold(lock);
-    if (!finished.wait_for(hold, std::chrono::seconds(60), [&] { return done; })) stop.store(true);
-  });
-  SearchContext context(instance, incumbent, stop);
-  context.options.threads = 1;
-  const EngineResult result = solve_with_best_engine(context);
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    done = true;
-  }
-  finished.notify_all();
-  guard.join();
-  ASSERT_EQ(result, EngineResult::optimum_proved);
-  EXPECT_NE(context.statistics.find("mip:"), std::string::npos) << context.statistics;
-  EXPECT_NE(context.statistics.find("proof 1"), std::string::npos) << context.statistics;
-  // The MIP engine proved it before core-guided search found as many as a hundred cores.
-  const std::size_t cores = context.statistics.find("cores ");
-  if (cores != std::string::npos) {
-    EXPECT_LT(std::stoi(context.statistics.substr(cores + 6)), 100);
-  }
-}
-
 // The engine alone on instances small enough for brute force, from no model, a poor one and the best.
 TEST(MipEngine, MeetsTheBruteForceOptimum) {
   const std::atomic<bool> never_stop{false};
   for (std::uint64_t seed = 0; seed < 30; ++seed) {
     const Instance instance =
         seed % 2 == 0
-            ? facility_location(seed, 3, 4)
+            ? test_support::facility_location(seed, 3, 4)
             : test_support::random_instance(seed, {.max_vars = 12, .weighted = true, .with_hard = true});
     const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
     if (!best) continue;
@@ -220,7 +135,7 @@ TEST(MipEngine, MeetsTheBruteForceOptimum) {
 // A stop request ends the search whether it comes before the LP or during branch and cut, without a
 // claim: no bound above what the LP proves.
 TEST(MipEngine, StopsWithoutClaim) {
-  const Instance instance = facility_location(5, 30, 60);
+  const Instance instance = test_support::facility_location(5, 30, 60);
   for (const int delay_ms : {0, 30, 150}) {
     SCOPED_TRACE("stop after " + std::to_string(delay_ms) + " ms");
     std::atomic<bool> stop{delay_ms == 0};

@@ -143,8 +143,8 @@ bool fill_graph(AbandonableGraph& graph, const maxsat::Instance& instance,
   }
   for (unsigned v = 0; v < 2 * vars; ++v) graph.change_color(v, kLiteralColour);
   // Component recursion leaks bliss's cells (LeakSanitizer finds them after every search); long pruning
-  // keeps up to 50 MB of automorphisms, which on a formula of 24,000 clauses more than doubled the peak
-  // memory of a 30 ms run. Neither made the searches measured here faster.
+  // keeps up to 50 MB of automorphisms, more than the rest of a short search needs. Neither made the
+  // searches faster (measurements: bench/pipeline/report/tuning-notes.md).
   graph.set_component_recursion(false);
   graph.set_long_prune_activity(false);
   return true;

@@ -32,9 +32,8 @@ struct LiteralPermutation {
 
 struct SymmetryLimits {
   // Formulas whose graph has more edges (literal occurrences plus variables) are not searched: the graph
-  // would cost more memory than the search is likely to pay back. bliss holds about 140 bytes per edge
-  // (a random Max-2-SAT instance of 2,000,000 edges, 15 MB of text: 275 MB more at the peak), and the
-  // instances whose search symmetries shortened have a few tens of thousands.
+  // would cost more memory than the search is likely to pay back. bliss holds about 140 bytes per edge,
+  // and the instances whose search symmetries shortened have a few tens of thousands.
   std::size_t max_graph_edges = 500'000;
   // Generators kept beyond this many are dropped (the search still goes on to its end).
   std::size_t max_generators = 20'000;

@@ -1,0 +1,29 @@
+// The search engines of the exact solver. Each works on a SearchContext: it offers every model it finds to
+// the incumbent, raises the proven lower bound, and returns how it ended.
+#pragma once
+
+#include "exact_solver/shared_state/search_context.h"
+
+namespace molvane {
+
+// Core-guided search (OLL with incremental totalizers) on a SAT solver.
+EngineResult solve_core_guided(SearchContext& context);
+
+// Depth-first branch and bound with lower bounds from disjoint inconsistent subsets.
+EngineResult solve_branch_and_bound(SearchContext& context);
+
+// A heaviest clique, for instances that are an independent-set problem (clique/clique_engine.h); gives up
+// on any other instance.
+EngineResult solve_clique(SearchContext& context);
+
+// Branch and cut on the instance as a 0-1 integer program, with COIN-OR CBC (mip/mip_engine.h); gives up
+// where the program would not fit or not be exact.
+EngineResult solve_mip(SearchContext& context);
+
+// Every assignment, for instances with few variables (enumeration.h).
+EngineResult solve_by_enumeration(SearchContext& context);
+
+// Runs the engine, or the mix of engines, best suited to the instance.
+EngineResult solve_with_best_engine(SearchContext& context);
+
+}  // namespace molvane
