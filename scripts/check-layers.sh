@@ -30,9 +30,6 @@ may_include() {
   esac
 }
 
-# The engines' options hold the core-guided engine's tunables, a plain struct in a header of its own.
-allowed_upward="exact_solver/shared_state/engine_options.h:exact_solver/core_guided/core_guided_options.h"
-
 # The folder an include names: exact_solver/X for the exact solver's, the top folder otherwise.
 folder_of() {
   case $1 in
@@ -63,7 +60,6 @@ for file in $(find maxsat_core greedy_start local_search exact_solver \( -name '
     target=$(folder_of "$included")
     [ -z "$target" ] || [ "$target" = "$folder" ] && continue
     case " $(echo $allowed) " in *" $target "*) continue ;; esac
-    [ "$file:$included" = "$allowed_upward" ] && continue
     echo "$file:$line: includes $included, but $folder may include only: ${allowed:-its own headers}"
   done >>"$found"
 done

@@ -30,7 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exact_solver/core_guided/core_guided_options.h"
+#include "exact_solver/shared_state/core_guided_options.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"

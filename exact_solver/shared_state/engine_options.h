@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exact_solver/core_guided/core_guided_options.h"
+#include "exact_solver/shared_state/core_guided_options.h"
 #include "maxsat_core/option_table.h"
 
 namespace molvane {
