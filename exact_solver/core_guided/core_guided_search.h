@@ -35,6 +35,7 @@
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"
+#include "exact_solver/core_guided/violation_counter.h"
 #include "exact_solver/local_search_turns.h"
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
@@ -215,7 +216,7 @@ class CoreGuidedSearch {
   std::vector<int> violations_;  // one literal per soft clause, true when it is violated
   std::optional<Cost> unit_weight_;             // the weight every soft clause has, if they all have the same
   Cost constant_cost_ = 0;                      // empty soft clauses: paid by every model
-  std::unique_ptr<Totalizer> counter_;          // counts violations_, for the solution-improving search
+  std::unique_ptr<ViolationCounter> counter_;   // counts violations_, for the solution-improving search
   std::vector<std::size_t> violated_clauses_;   // for each of violations_, its soft clause in the instance
   std::unique_ptr<LinearSearchBeside> beside_;  // while run() runs, where it applies
   std::unique_ptr<LinearSearchBeside> stopped_beside_;  // freed with the search
@@ -236,7 +237,7 @@ class CoreGuidedSearch {
   // The neighbourhood: which of violations_ may be violated, their literals, and the counter over them.
   std::vector<std::uint8_t> in_neighbourhood_;
   std::vector<int> neighbourhood_;
-  std::unique_ptr<Totalizer> neighbourhood_counter_;
+  std::unique_ptr<ViolationCounter> neighbourhood_counter_;
   int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
   std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
   int local_search_halvings_ = 0;                   // of its share (local_search_take_turns.cpp)

@@ -24,12 +24,6 @@ namespace {
 // that the SAT solver may drop its clauses.
 constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 22;
 
-bool clause_holds(std::span<const int> clause, const Assignment& model) {
-  return std::any_of(clause.begin(), clause.end(), [&model](int lit) {
-    return model[static_cast<std::size_t>(std::abs(lit))] == (lit > 0 ? 1 : 0);
-  });
-}
-
 }  // namespace
 
 bool CoreGuidedSearch::neighbourhood_applies() const {
@@ -45,7 +39,7 @@ void CoreGuidedSearch::widen_neighbourhood_to_incumbent() {
   const Assignment& model = context_.incumbent.model();
   if (in_neighbourhood_.size() != violations_.size()) in_neighbourhood_.assign(violations_.size(), 0);
   for (std::size_t i = 0; i < violations_.size(); ++i)
-    if (!in_neighbourhood_[i] && !clause_holds(instance_.clause(violated_clauses_[i]), model))
+    if (!in_neighbourhood_[i] && !maxsat::clause_holds(instance_.clause(violated_clauses_[i]), model))
       add_to_neighbourhood(i);
 }
 
@@ -62,12 +56,8 @@ std::vector<int> CoreGuidedSearch::neighbourhood_assumptions(int allowed) {
   std::vector<int> assumed;
   assumed.reserve(violations_.size() - neighbourhood_.size() + 1);
   if (static_cast<std::size_t>(allowed) < neighbourhood_.size()) {
-    if (!neighbourhood_counter_)
-      neighbourhood_counter_ = std::make_unique<Totalizer>(oracle_, neighbourhood_, allowed + 1);
-    else if (neighbourhood_counter_->bound() < allowed + 1) {
-      neighbourhood_counter_->extend(oracle_, allowed + 1);
-    }
-    neighbourhood_bound_ = -neighbourhood_counter_->at_least(allowed + 1);
+    if (!neighbourhood_counter_) neighbourhood_counter_ = std::make_unique<ViolationCounter>(neighbourhood_);
+    neighbourhood_bound_ = neighbourhood_counter_->at_most(oracle_, allowed);
     assumed.push_back(neighbourhood_bound_);
   } else {
     neighbourhood_bound_ = 0;

@@ -60,12 +60,8 @@ std::optional<EngineResult> CoreGuidedSearch::take_improving_model(const char* w
 // Runs until the budget is spent (nothing returned), or the incumbent is proved optimal.
 std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
   while (linear_search_applies() && !context_.stopping()) {
-    const int allowed = violations_allowed_below_incumbent();
-    if (!counter_)
-      counter_ = std::make_unique<Totalizer>(oracle_, violations_, allowed + 1);
-    else
-      counter_->extend(oracle_, allowed + 1);
-    const int at_most_allowed = -counter_->at_least(allowed + 1);
+    if (!counter_) counter_ = std::make_unique<ViolationCounter>(violations_);
+    const int at_most_allowed = counter_->at_most(oracle_, violations_allowed_below_incumbent());
     ++statistics_.improving_solves;
     switch (improving_solve(std::span<const int>(&at_most_allowed, 1))) {
       case SatResult::satisfiable:
