@@ -10,7 +10,7 @@ namespace molvane {
 // a totalizer over the core's violations lets the search pay again only for a second violation.
 void CoreGuidedSearch::process_core(std::vector<int> core) {
   ++statistics_.cores;
-  if (!delayed_.empty()) ++statistics_.cores_while_delayed;
+  if (assumptions_.holding_back()) ++statistics_.cores_while_delayed;
   earn_check_work();
 #ifndef NDEBUG
   const std::vector<int> found = core;
@@ -33,7 +33,7 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
 }
 
 // Relaxes the core with a totalizer over its violations. One is already paid for; the objective literal "no
-// more than one violation" waits for the next model (weight_aware_delay.cpp).
+// more than one violation" waits for the next model (assumptions.h).
 void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
   std::vector<int> violations;
   for (int lit : core) violations.push_back(-lit);
@@ -44,7 +44,7 @@ void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
   totalizer.extend(oracle_, kPaid + 1);
   const int lit = -totalizer.at_least(kPaid + 1);
   sums_[lit] = SumOutput{static_cast<int>(totalizers_.size()) - 1, kPaid + 1};
-  delay_objective_term(lit, weight);
+  assumptions_.hold_back(lit, weight);
 }
 
 // The core held "fewer than k violations" of a totalizer; it gave up `weight`, which now goes to "fewer than
@@ -56,7 +56,7 @@ void CoreGuidedSearch::process_sum(int lit, Cost weight) {
   totalizer.extend(oracle_, sum.k + 1);
   const int next = -totalizer.at_least(sum.k + 1);
   sums_[next] = SumOutput{sum.totalizer, sum.k + 1};
-  delay_objective_term(next, weight);
+  assumptions_.hold_back(next, weight);
 }
 
 }  // namespace molvane
