@@ -64,6 +64,7 @@
 #include "exact_solver/core_guided/core_guided_statistics.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
+#include "exact_solver/core_guided/neighbourhood.h"
 #include "exact_solver/core_guided/totalizer.h"
 #include "exact_solver/core_guided/violation_counter.h"
 #include "exact_solver/local_search_turns.h"
@@ -159,10 +160,7 @@ class CoreGuidedSearch {
   // Solution-improving search near the incumbent (neighbourhood_search.cpp).
   bool neighbourhood_applies() const;
   std::optional<EngineResult> improve_in_neighbourhood();
-  void widen_neighbourhood_to_incumbent();
-  void add_to_neighbourhood(std::size_t violation);
-  std::vector<int> neighbourhood_assumptions(int allowed);
-  std::optional<EngineResult> take_neighbourhood_core(const std::vector<int>& assumed);
+  std::optional<EngineResult> take_neighbourhood_core(std::span<const int> assumed);
 
   // Local search in turns (local_search_take_turns.cpp).
   bool local_search_turns_apply() const;
@@ -220,13 +218,9 @@ class CoreGuidedSearch {
   CoreGuidedStatistics statistics_;
   SearchAssumptions assumptions_{context_, options_, halving_levels(), objective_, wght_, statistics_};
 
-  // The neighbourhood: which of violations_ may be violated, their literals, and the counter over them.
-  std::vector<std::uint8_t> in_neighbourhood_;
-  std::vector<int> neighbourhood_;
-  std::unique_ptr<ViolationCounter> neighbourhood_counter_;
-  int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
-  std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
-  int local_search_halvings_ = 0;                   // of its share (local_search_take_turns.cpp)
+  Neighbourhood neighbourhood_{instance_, violations_, violated_clauses_};  // of the incumbent
+  std::unique_ptr<LocalSearchTurns> local_search_;                          // from the first turn on
+  int local_search_halvings_ = 0;  // of its share (local_search_take_turns.cpp)
 };
 
 }  // namespace molvane
