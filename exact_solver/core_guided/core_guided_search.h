@@ -60,10 +60,12 @@
 
 #include "exact_solver/common_weight_part.h"
 #include "exact_solver/core_guided/assumptions.h"
+#include "exact_solver/core_guided/check_budget.h"
 #include "exact_solver/core_guided/core_guided_options.h"
 #include "exact_solver/core_guided/core_guided_statistics.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
+#include "exact_solver/core_guided/local_search_share.h"
 #include "exact_solver/core_guided/neighbourhood.h"
 #include "exact_solver/core_guided/totalizer.h"
 #include "exact_solver/core_guided/violation_counter.h"
@@ -144,10 +146,8 @@ class CoreGuidedSearch {
   void relax_core(const std::vector<int>& core, Cost weight);
   void process_sum(int lit, Cost weight);
   void minimize_core(std::vector<int>& core);  // minimisation.cpp
-  // The solves that minimisation makes, under a work budget (check_budget.cpp).
-  void earn_check_work();
+  // A solve that minimisation makes, under the work budget of checks_.
   SatResult extra_solve(std::span<const int> assumptions);
-  bool check_work_left() const;
 
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
@@ -189,6 +189,7 @@ class CoreGuidedSearch {
   const bool hard_clauses_loaded_;           // the oracle came from the hard-part check
   std::shared_ptr<SatOracle> oracle_owner_;  // the hard-part check's solver, or one of its own
   SatOracle& oracle_;
+  CheckBudget checks_;  // of core minimisation
   // The reserve for the set-up when a stop request came first: it still works on the oracle, which is then
   // never used again (stoppable_reserve.h).
   std::shared_ptr<void> unfinished_reserve_;
@@ -211,16 +212,12 @@ class CoreGuidedSearch {
   bool beside_sought_ = false;                          // once per search
   std::int64_t conflict_budget_ = -1;  // for each core search when solution-improving search can take over
   bool at_most_ones_sought_ = false;   // once per search, also when run() is called again after a stop
-  // The solver's work that minimisation may still spend (SatOracle::work_done()): it earns a share of the
-  // work the search does to find each core, so that where cores come cheaply, checks cannot take over.
-  double extra_solve_work_ = 0;
-  std::int64_t work_at_last_core_ = 0;
   CoreGuidedStatistics statistics_;
   SearchAssumptions assumptions_{context_, options_, halving_levels(), objective_, wght_, statistics_};
 
   Neighbourhood neighbourhood_{instance_, violations_, violated_clauses_};  // of the incumbent
   std::unique_ptr<LocalSearchTurns> local_search_;                          // from the first turn on
-  int local_search_halvings_ = 0;  // of its share (local_search_take_turns.cpp)
+  LocalSearchShare local_search_share_;
 };
 
 }  // namespace molvane

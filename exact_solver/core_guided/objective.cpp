@@ -23,8 +23,8 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
       oracle_owner_(hard_clauses_loaded_
                         ? std::move(context.hard_clauses)
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
-      oracle_(*oracle_owner_) {
-  work_at_last_core_ = oracle_.work_done();  // the hard-part check's work earns no checks
+      oracle_(*oracle_owner_),
+      checks_(oracle_.work_done()) {  // the hard-part check's work earns no checks
   // Room for every variable the set-up names at once, and for the first cores' totalizers, rather than
   // the solver's doublings as clauses name them, each a copy that no stop request ends (solver_room.h).
   const SearchRoom room = room_to_search(instance_);

@@ -11,7 +11,7 @@ namespace molvane {
 void CoreGuidedSearch::process_core(std::vector<int> core) {
   ++statistics_.cores;
   if (assumptions_.holding_back()) ++statistics_.cores_while_delayed;
-  earn_check_work();
+  checks_.earn(oracle_.work_done());
 #ifndef NDEBUG
   const std::vector<int> found = core;
 #endif
@@ -29,7 +29,7 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
   else
     relax_core(core, weight);
   report_lower_bound();
-  work_at_last_core_ = oracle_.work_done();
+  checks_.restart(oracle_.work_done());
 }
 
 // Relaxes the core with a totalizer over its violations. One is already paid for; the objective literal "no
