@@ -26,8 +26,8 @@ EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& 
 
 EngineResult CoreGuidedSearch::run() {
   if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
-  // The helper reads the instance and publishes into beside_: it ends before run() does, however run()
-  // ends, and its SAT solver is kept (with the rest of the search, see solve_core_guided) for later.
+  // The helper reads the instance and publishes into beside_.running: it ends before run() does, however
+  // run() ends, and its SAT solver is kept (with the rest of the search, see solve_core_guided) for later.
   struct StopsBeside {
     CoreGuidedSearch& search;
     ~StopsBeside() { search.stop_linear_search_beside(); }
@@ -67,7 +67,7 @@ bool CoreGuidedSearch::begin_search() {
   replace_at_most_ones();
   assumptions_.start();
   if (context_.stopping()) return false;
-  if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
+  if (violations_.unit_weight) conflict_budget_ = options_.first_conflict_budget;
   return true;
 }
 

@@ -67,6 +67,8 @@
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/local_search_share.h"
 #include "exact_solver/core_guided/neighbourhood.h"
+#include "exact_solver/core_guided/objective_state.h"
+#include "exact_solver/core_guided/soft_violations.h"
 #include "exact_solver/core_guided/totalizer.h"
 #include "exact_solver/core_guided/violation_counter.h"
 #include "exact_solver/local_search_turns.h"
@@ -91,10 +93,12 @@ class CoreGuidedSearch {
   const CoreGuidedStatistics& statistics() const { return statistics_; }
 
  private:
-  // Where an objective literal "fewer than k inputs true" comes from.
-  struct SumOutput {
-    int totalizer;  // index into totalizers_
-    int k;
+  // The linear search beside as the main loop sees it (linear_search_take_up.cpp).
+  struct Beside {
+    std::unique_ptr<LinearSearchBeside> running;  // while run() runs, where it applies
+    std::unique_ptr<LinearSearchBeside> stopped;  // freed with the search
+    std::uint64_t model_taken = 0;                // the version of its models last looked at
+    bool sought = false;                          // once per search
   };
 
   // The instance into the oracle (objective.cpp).
@@ -193,30 +197,20 @@ class CoreGuidedSearch {
   // The reserve for the set-up when a stop request came first: it still works on the oracle, which is then
   // never used again (stoppable_reserve.h).
   std::shared_ptr<void> unfinished_reserve_;
-  LiteralWeights wght_;                                 // weight of each objective literal (0: retired)
-  std::vector<int> objective_;                          // objective literals in order of creation
-  std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs
-  std::vector<std::unique_ptr<Totalizer>> totalizers_;  // one per relaxed core
-  std::unique_ptr<SymmetrySearch> symmetry_search_;     // until its generators are taken up
-  Cost cost_ = 0;                                       // lower bound proven by cores
-  Cost heaviest_ = 0;                                   // no objective literal weighs more
-  bool conditional_ = false;     // clauses were added that hold only for models cheaper than the incumbent
-  std::vector<int> violations_;  // one literal per soft clause, true when it is violated
-  std::optional<Cost> unit_weight_;             // the weight every soft clause has, if they all have the same
-  Cost constant_cost_ = 0;                      // empty soft clauses: paid by every model
-  std::unique_ptr<ViolationCounter> counter_;   // counts violations_, for the solution-improving search
-  std::vector<std::size_t> violated_clauses_;   // for each of violations_, its soft clause in the instance
-  std::unique_ptr<LinearSearchBeside> beside_;  // while run() runs, where it applies
-  std::unique_ptr<LinearSearchBeside> stopped_beside_;  // freed with the search
-  std::uint64_t beside_model_taken_ = 0;                // the version of its models last looked at
-  bool beside_sought_ = false;                          // once per search
+  ObjectiveState objective_;
+  Cost cost_ = 0;              // lower bound proven by cores
+  Cost constant_cost_ = 0;     // empty soft clauses: paid by every model
+  bool conditional_ = false;   // clauses were added that hold only for models cheaper than the incumbent
+  SoftViolations violations_;  // where the soft clauses all weigh the same
+  std::unique_ptr<SymmetrySearch> symmetry_search_;  // until its generators are taken up
+  Beside beside_;
   std::int64_t conflict_budget_ = -1;  // for each core search when solution-improving search can take over
   bool at_most_ones_sought_ = false;   // once per search, also when run() is called again after a stop
   CoreGuidedStatistics statistics_;
-  SearchAssumptions assumptions_{context_, options_, halving_levels(), objective_, wght_, statistics_};
-
-  Neighbourhood neighbourhood_{instance_, violations_, violated_clauses_};  // of the incumbent
-  std::unique_ptr<LocalSearchTurns> local_search_;                          // from the first turn on
+  SearchAssumptions assumptions_{context_,           options_,   halving_levels(), objective_.literals,
+                                 objective_.weights, statistics_};
+  Neighbourhood neighbourhood_{instance_, violations_.literals, violations_.clauses};  // of the incumbent
+  std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
   LocalSearchShare local_search_share_;
 };
 

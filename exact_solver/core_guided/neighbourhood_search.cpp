@@ -29,7 +29,7 @@ bool CoreGuidedSearch::neighbourhood_applies() const {
   // Once begun, the turns go on beside the count over all violations when it comes to fit: on an MD4
   // formula the whole count stayed at 9 violations for two minutes, and the turns near the incumbent,
   // going on beside it, came down to 2 in 90 s.
-  return options_.neighbourhood_turns && unit_weight_ && context_.incumbent.has_model() &&
+  return options_.neighbourhood_turns && violations_.unit_weight && context_.incumbent.has_model() &&
          (!options_.solution_improving_turns || !linear_search_applies() || !neighbourhood_.empty());
 }
 

@@ -32,7 +32,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (!reserve_stoppably(
           oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_, room.after))
     return;
-  if (!wght_.make_room(vars, [this] { return context_.stopping(); })) return;
+  if (!objective_.weights.make_room(vars, [this] { return context_.stopping(); })) return;
   start_symmetry_search();
   if (!hard_clauses_loaded_) add_hard_clauses();
   // Stopped while loading: run() ends before it uses the formula, so the rest (sorting millions of soft
@@ -162,7 +162,7 @@ void CoreGuidedSearch::add_soft_clauses() {
       }
       lit = selector[first[k]];
     }
-    if (add_objective_term(lit, weight)) violated_clauses_.push_back(soft.index[k]);
+    if (add_objective_term(lit, weight)) violations_.clauses.push_back(soft.index[k]);
   }
   cost_ = constant_cost_;
   note_unit_weight();
@@ -170,27 +170,27 @@ void CoreGuidedSearch::add_soft_clauses() {
 
 // Instances whose soft clauses all weigh the same can also be solved by counting violations.
 void CoreGuidedSearch::note_unit_weight() {
-  for (int lit : objective_) {
-    violations_.push_back(-lit);
-    if (!unit_weight_) unit_weight_ = wght_.at(lit);
-    if (*unit_weight_ != wght_.at(lit)) {
-      unit_weight_.reset();
-      violations_.clear();
-      violated_clauses_.clear();
+  for (int lit : objective_.literals) {
+    violations_.literals.push_back(-lit);
+    if (!violations_.unit_weight) violations_.unit_weight = objective_.weights.at(lit);
+    if (*violations_.unit_weight != objective_.weights.at(lit)) {
+      violations_.unit_weight.reset();
+      violations_.literals.clear();
+      violations_.clauses.clear();
       return;
     }
   }
 }
 
 bool CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
-  const bool added = wght_.add(lit, weight);
+  const bool added = objective_.weights.add(lit, weight);
   if (added) {
-    objective_.push_back(lit);
+    objective_.literals.push_back(lit);
     // The literals below the level are free, but a model that keeps them true is cheaper: on instances
     // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
     oracle_.keep_preferring(lit);
   }
-  heaviest_ = std::max(heaviest_, wght_.at(lit));
+  objective_.heaviest = std::max(objective_.heaviest, objective_.weights.at(lit));
   return added;
 }
 

@@ -17,12 +17,12 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
 #endif
   minimize_core(core);
   assert(valid_core(core, found));
-  Cost weight = wght_.at(core[0]);
-  for (int lit : core) weight = std::min(weight, wght_.at(lit));
+  Cost weight = objective_.weights.at(core[0]);
+  for (int lit : core) weight = std::min(weight, objective_.weights.at(lit));
   cost_ += weight;
   for (int lit : core) {
-    wght_.subtract(lit, weight);
-    if (sums_.contains(lit)) process_sum(lit, weight);
+    objective_.weights.subtract(lit, weight);
+    if (objective_.sums.contains(lit)) process_sum(lit, weight);
   }
   if (core.size() == 1)
     oracle_.add_unit(-core[0]);
@@ -37,25 +37,26 @@ void CoreGuidedSearch::process_core(std::vector<int> core) {
 void CoreGuidedSearch::relax_core(const std::vector<int>& core, Cost weight) {
   std::vector<int> violations;
   for (int lit : core) violations.push_back(-lit);
-  totalizers_.push_back(std::make_unique<Totalizer>(oracle_, std::move(violations), 2));
-  Totalizer& totalizer = *totalizers_.back();
+  objective_.totalizers.push_back(std::make_unique<Totalizer>(oracle_, std::move(violations), 2));
+  Totalizer& totalizer = *objective_.totalizers.back();
   constexpr int kPaid = 1;
   if (kPaid >= totalizer.size()) return;
   totalizer.extend(oracle_, kPaid + 1);
   const int lit = -totalizer.at_least(kPaid + 1);
-  sums_[lit] = SumOutput{static_cast<int>(totalizers_.size()) - 1, kPaid + 1};
+  objective_.sums[lit] =
+      ObjectiveState::SumOutput{static_cast<int>(objective_.totalizers.size()) - 1, kPaid + 1};
   assumptions_.hold_back(lit, weight);
 }
 
 // The core held "fewer than k violations" of a totalizer; it gave up `weight`, which now goes to "fewer than
 // k+1 violations" [1].
 void CoreGuidedSearch::process_sum(int lit, Cost weight) {
-  const SumOutput sum = sums_.at(lit);
-  Totalizer& totalizer = *totalizers_[sum.totalizer];
+  const ObjectiveState::SumOutput sum = objective_.sums.at(lit);
+  Totalizer& totalizer = *objective_.totalizers[sum.totalizer];
   if (sum.k + 1 > totalizer.size()) return;
   totalizer.extend(oracle_, sum.k + 1);
   const int next = -totalizer.at_least(sum.k + 1);
-  sums_[next] = SumOutput{sum.totalizer, sum.k + 1};
+  objective_.sums[next] = ObjectiveState::SumOutput{sum.totalizer, sum.k + 1};
   assumptions_.hold_back(next, weight);
 }
 
