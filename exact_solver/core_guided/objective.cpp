@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
+#include "exact_solver/core_guided/long_passes.h"
 #include "exact_solver/solver_room.h"
 #include "exact_solver/stoppable_reserve.h"
 
@@ -43,13 +44,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }
 
-// Handing millions of clauses to the SAT solver takes seconds (several cache misses a clause), and a pass
-// over millions of objective literals a tenth of one: a stop request is looked at every thousand items. In
-// the set-up it leaves the formula unfinished (run() then stops before using it).
-bool CoreGuidedSearch::stopping_at(std::size_t index) const {
-  constexpr std::size_t kItemsBetweenLooks = 1 << 10;
-  return index % kItemsBetweenLooks == 0 && context_.stopping();
-}
+bool CoreGuidedSearch::stopping_at(std::size_t index) const { return molvane::stopping_at(context_, index); }
 
 void CoreGuidedSearch::add_hard_clauses() {
   for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
