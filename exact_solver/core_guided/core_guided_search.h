@@ -55,7 +55,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "exact_solver/common_weight_part.h"
@@ -64,13 +63,10 @@
 #include "exact_solver/core_guided/core_guided_options.h"
 #include "exact_solver/core_guided/core_guided_statistics.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
-#include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/local_search_share.h"
 #include "exact_solver/core_guided/neighbourhood.h"
 #include "exact_solver/core_guided/objective_state.h"
 #include "exact_solver/core_guided/soft_violations.h"
-#include "exact_solver/core_guided/totalizer.h"
-#include "exact_solver/core_guided/violation_counter.h"
 #include "exact_solver/local_search_turns.h"
 #include "exact_solver/sat_oracle.h"
 #include "exact_solver/search_context.h"
@@ -87,6 +83,9 @@ inline double seconds_since(std::chrono::steady_clock::time_point start) {
 class CoreGuidedSearch {
  public:
   CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options);
+  // Its parts refer to one another.
+  CoreGuidedSearch(const CoreGuidedSearch&) = delete;
+  CoreGuidedSearch& operator=(const CoreGuidedSearch&) = delete;
   // With a linear search beside it for the time of the call, where it applies: it has ended when run()
   // returns.
   EngineResult run();
