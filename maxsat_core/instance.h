@@ -85,6 +85,16 @@ std::size_t normalize_clause(int* lits, std::size_t size);
 // Assignment: value[v] for v in 1..num_vars (index 0 unused), 1 = true, 0 = false.
 using Assignment = std::vector<std::uint8_t>;
 
+inline bool literal_holds(const Assignment& model, int lit) {
+  return (model[static_cast<std::size_t>(lit < 0 ? -lit : lit)] != 0) == (lit > 0);
+}
+
+inline bool clause_holds(std::span<const int> clause, const Assignment& model) {
+  for (const int lit : clause)
+    if (literal_holds(model, lit)) return true;
+  return false;
+}
+
 // An assignment in the file's numbering (value[i] for i in 1..model_width()) in the instance's own: what a
 // model read back from another program's answer becomes. Entries it lacks are false.
 Assignment from_original_numbering(const Instance& instance, const Assignment& by_file_index);

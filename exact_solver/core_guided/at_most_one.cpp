@@ -51,7 +51,8 @@ bool adjacent(const Neighbours& neighbours, int l, int m) {
 // With weights, a group leaves its heavier members a remainder, and the remainders form new groups: rounds
 // go on while they find any.
 void CoreGuidedSearch::replace_at_most_ones() {
-  if (at_most_ones_sought_ || !options_.at_most_ones || objective_.size() > kMaxObjectiveLiterals) return;
+  if (at_most_ones_sought_ || !options_.at_most_ones || objective_.literals.size() > kMaxObjectiveLiterals)
+    return;
   at_most_ones_sought_ = true;
   for (int round = 0; round < kMaxRounds && !context_.stopping(); ++round)
     if (!find_at_most_ones()) break;
@@ -60,13 +61,14 @@ void CoreGuidedSearch::replace_at_most_ones() {
 
 // One round over the pairwise conflicts: false when no group was found.
 bool CoreGuidedSearch::find_at_most_ones() {
-  const Neighbours neighbours = conflicting_pairs(instance_, wght_);
+  const Neighbours neighbours = conflicting_pairs(instance_, objective_.weights);
   if (neighbours.empty()) return false;
   bool found = false;
   std::vector<int> order;
-  for (int lit : objective_)
+  for (int lit : objective_.literals)
     if (neighbours.contains(lit)) order.push_back(lit);
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return wght_.at(a) > wght_.at(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [this](int a, int b) { return objective_.weights.at(a) > objective_.weights.at(b); });
   std::vector<std::uint8_t> grouped(order.size() == 0 ? 0
                                                       : 2 * static_cast<std::size_t>(oracle_.max_var()) + 2);
   std::vector<int> group;
@@ -91,12 +93,12 @@ bool CoreGuidedSearch::find_at_most_ones() {
 // lightest weight, paid k - 1 times, and a new literal "one of them holds" costs it once more when false.
 void CoreGuidedSearch::pay_at_most_one(const std::vector<int>& group) {
   ++statistics_.at_most_ones;
-  Cost weight = wght_.at(group[0]);
-  for (int lit : group) weight = std::min(weight, wght_.at(lit));
+  Cost weight = objective_.weights.at(group[0]);
+  for (int lit : group) weight = std::min(weight, objective_.weights.at(lit));
   cost_ += weight * static_cast<Cost>(group.size() - 1);
   std::vector<int> one_holds;
   for (int lit : group) {
-    wght_.subtract(lit, weight);
+    objective_.weights.subtract(lit, weight);
     one_holds.push_back(lit);
   }
   const int any = oracle_.new_var();

@@ -26,8 +26,8 @@ EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& 
 
 EngineResult CoreGuidedSearch::run() {
   if (context_.stopping()) return EngineResult::interrupted;  // the formula may be unfinished
-  // The helper reads the instance and publishes into beside_: it ends before run() does, however run()
-  // ends, and its SAT solver is kept (with the rest of the search, see solve_core_guided) for later.
+  // The helper reads the instance and publishes into beside_.running: it ends before run() does, however
+  // run() ends, and its SAT solver is kept (with the rest of the search, see solve_core_guided) for later.
   struct StopsBeside {
     CoreGuidedSearch& search;
     ~StopsBeside() { search.stop_linear_search_beside(); }
@@ -36,129 +36,97 @@ EngineResult CoreGuidedSearch::run() {
   return search();
 }
 
+// Solve under the assumptions; on a core, pay for it and relax it; on a model, finish the level; on a
+// solve out of budget, let the turns improve the incumbent.
 EngineResult CoreGuidedSearch::search() {
-  replace_at_most_ones();
-  level_ = next_level_below(~Cost{0});
-  if (context_.stopping()) return EngineResult::interrupted;
-  if (unit_weight_) conflict_budget_ = options_.first_conflict_budget;
-  harden();
-  std::vector<int> assumed;
-  bool core_under_focus = false;
+  if (!begin_search()) return EngineResult::interrupted;
   while (!context_.stopping()) {
-    if (const std::optional<EngineResult> result = take_up_linear_search_beside()) return *result;
-    if (proved_optimal()) return EngineResult::optimum_proved;
-    // After a core found under the focus only the core's literals changed: the focus stays, without a
-    // pass over all objective literals.
-    if (core_under_focus)
-      keep_assumed(assumed);
-    else
-      assumed = focused(assumptions());
-    core_under_focus = false;
+    if (const std::optional<EngineResult> end = between_solves()) return *end;
+    const std::vector<int>& assumed = assumptions_.next();
     if (context_.stopping()) return EngineResult::interrupted;  // the assumptions may be unfinished
-    take_up_symmetries();
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t work_before = oracle_.work_done();
-    const SatResult result = oracle_.solve(assumed, conflict_budget_);
-    const std::int64_t solve_work = oracle_.work_done() - work_before;
-    statistics_.core_search_seconds += seconds_since(start);
-    statistics_.core_search_work += solve_work;
-    switch (result) {
-      case SatResult::unsatisfiable: {
-        std::vector<int> core = oracle_.core(assumed);
-        if (core.empty()) return finish_without_core();
-        assert(valid_core(core, assumed));
-        process_core(std::move(core));
-        core_under_focus = focusing_;
+    const CoreSolve solve = core_solve(assumed);
+    std::optional<EngineResult> end;
+    switch (solve.result) {
+      case SatResult::unsatisfiable:
+        end = take_core(assumed);
         break;
-      }
-      case SatResult::satisfiable: {
-        record_model();
-        // A stop request ended the model's check: the model is lost, and no level may end on it.
-        if (context_.incumbent.check_cut_short()) return EngineResult::interrupted;
-        // A model of the focus alone that falsifies other literals of the level ends nothing: they have
-        // joined the focus, and the level is solved again.
-        const Cost falsified = note_model();
-        if (context_.stopping()) return EngineResult::interrupted;  // the focus may be unfinished
-        const bool widened = falsified >= level_;
-        if (!release_delayed_terms() && !widened && !finish_level(falsified)) return finish_last_level();
+      case SatResult::satisfiable:
+        end = take_model();
         break;
-      }
       case SatResult::unknown:
-        if (context_.stopping()) return EngineResult::interrupted;
-        // The helper's refutation may have ended the solve: taken up at the top of the loop. The turns go
-        // on beside it: the counter here profits from what the cores taught this SAT solver, which the
-        // helper's fresh one lacks.
-        if (options_.solution_improving_turns)
-          if (const std::optional<EngineResult> result = improve_solution()) return *result;
-        if (const std::optional<EngineResult> result = improve_in_neighbourhood()) return *result;
-        if (const std::optional<EngineResult> result = take_local_search_turn(solve_work)) return *result;
-        double_conflict_budget();
+        end = take_turns(solve.work);
         break;
     }
-    harden();
+    if (end) return *end;
   }
   return EngineResult::interrupted;
 }
 
-std::vector<int> CoreGuidedSearch::assumptions() const {
-  std::vector<int> assumed;
-  for (std::size_t i = 0; i < objective_.size() && !stopping_at(i); ++i) {
-    const int lit = objective_[i];
-    const Cost weight = wght_.at(lit);
-    if (weight > 0 && weight >= level_) assumed.push_back(lit);
-  }
-  return assumed;
+// False when a stop request came first.
+bool CoreGuidedSearch::begin_search() {
+  replace_at_most_ones();
+  assumptions_.start();
+  if (context_.stopping()) return false;
+  if (violations_.unit_weight) conflict_budget_ = options_.first_conflict_budget;
+  return true;
 }
 
-// With hundreds of thousands of objective literals, every solve spends most of its time assigning the
-// assumptions again, while cores usually involve few of them: those that some model falsified. So only
-// those (the focus) are assumed while they are fewer than half of the level's; every model adds the
-// literals it falsifies to it. The focus only grows: at worst the whole level is
-// assumed, as without it. A core under the focus is a core; a model of the focus that falsifies nothing
-// else is a model of the level.
-std::vector<int> CoreGuidedSearch::focused(std::vector<int> at_level) {
-  focusing_ = false;
-  if (at_level.size() < options_.min_literals_to_focus) return at_level;
-  std::vector<int> focus;
-  for (int lit : at_level)
-    if (in_focus(lit)) focus.push_back(lit);
-  if (2 * focus.size() >= at_level.size()) return at_level;
-  ++statistics_.focused_solves;
-  focusing_ = true;
-  return focus;
+// Hardening as the incumbent allows, then what came from beside the loop: the linear search's models and
+// refutation, and the formula's symmetries once their turn has come.
+std::optional<EngineResult> CoreGuidedSearch::between_solves() {
+  harden();
+  if (const std::optional<EngineResult> end = take_up_linear_search_beside()) return end;
+  if (proved_optimal()) return EngineResult::optimum_proved;
+  take_up_symmetries();
+  return std::nullopt;
 }
 
-// Drops the literals that a core (or hardening) took below the level.
-void CoreGuidedSearch::keep_assumed(std::vector<int>& assumed) const {
-  std::erase_if(assumed, [this](int lit) {
-    const Cost weight = wght_.at(lit);
-    return weight == 0 || weight < level_;
-  });
+CoreGuidedSearch::CoreSolve CoreGuidedSearch::core_solve(std::span<const int> assumed) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t work_before = oracle_.work_done();
+  const SatResult result = oracle_.solve(assumed, conflict_budget_);
+  const std::int64_t work = oracle_.work_done() - work_before;
+  statistics_.core_search_seconds += seconds_since(start);
+  statistics_.core_search_work += work;
+  return {result, work};
 }
 
-// The objective literals the SAT solver's last model falsifies join the focus. Returns the heaviest
-// one's weight, 0 when the model satisfies them all. A stop request ends the pass with the focus unfinished.
-Cost CoreGuidedSearch::note_model() {
-  Cost heaviest = 0;
-  for (std::size_t i = 0; i < objective_.size() && !stopping_at(i); ++i) {
-    const int lit = objective_[i];
-    const Cost weight = wght_.at(lit);
-    if (weight == 0 || oracle_.value(lit)) continue;
-    add_to_focus(lit);
-    heaviest = std::max(heaviest, weight);
-  }
-  return heaviest;
+std::optional<EngineResult> CoreGuidedSearch::take_core(std::span<const int> assumed) {
+  std::vector<int> core = oracle_.core(assumed);
+  if (core.empty()) return finish_without_core();
+  assert(valid_core(core, assumed));
+  process_core(std::move(core));
+  assumptions_.core_found();
+  return std::nullopt;
 }
 
-bool CoreGuidedSearch::in_focus(int lit) const {
-  const std::size_t i = literal_index(lit);
-  return i < focus_.size() && focus_[i] != 0;
+std::optional<EngineResult> CoreGuidedSearch::take_model() {
+  record_model();
+  // A stop request ended the model's check: the model is lost, and no level may end on it.
+  if (context_.incumbent.check_cut_short()) return EngineResult::interrupted;
+  const Cost falsified = assumptions_.note_model(oracle_);
+  if (context_.stopping()) return EngineResult::interrupted;  // the focus may be unfinished
+  if (!release_held_back_terms() && !assumptions_.after_model(falsified)) return finish_last_level();
+  return std::nullopt;
 }
 
-void CoreGuidedSearch::add_to_focus(int lit) {
-  const std::size_t i = literal_index(lit);
-  if (i >= focus_.size()) focus_.resize(std::max(i + 1, focus_.size() + focus_.size() / 2), 0);
-  focus_[i] = 1;
+// The helper's refutation may have ended the solve: taken up between solves. The turns go on beside it:
+// the counter here profits from what the cores taught this SAT solver, which the helper's fresh one lacks.
+std::optional<EngineResult> CoreGuidedSearch::take_turns(std::int64_t solve_work) {
+  if (context_.stopping()) return EngineResult::interrupted;
+  if (options_.solution_improving_turns)
+    if (const std::optional<EngineResult> end = improve_solution()) return end;
+  if (const std::optional<EngineResult> end = improve_in_neighbourhood()) return end;
+  if (const std::optional<EngineResult> end = take_local_search_turn(solve_work)) return end;
+  double_conflict_budget();
+  return std::nullopt;
+}
+
+// After a model: the objective literals held back join the objective. False when none were held back.
+bool CoreGuidedSearch::release_held_back_terms() {
+  const std::vector<std::pair<int, Cost>> released = assumptions_.release_held_back();
+  for (const auto& [lit, weight] : released) add_objective_term(lit, weight);
+  return !released.empty();
 }
 
 void CoreGuidedSearch::record_model() {

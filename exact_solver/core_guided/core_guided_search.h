@@ -1,18 +1,46 @@
-// The core-guided engine: OLL with incremental totalizers, stratification, hardening, core minimisation
-// under a work budget, and weight-aware core extraction.
+// The core-guided engine. What it does, where, and after whom (references below, cited by number):
+// - OLL [1, 2]: each core's lightest weight is paid, and the core is relaxed by a totalizer [9] whose
+//   outputs, extended incrementally [3], become objective literals (relaxation.cpp, totalizer.h).
+// - Stratification by weight levels [4], with the diversity rule [5] and halving levels where the
+//   weights share a dominant common part (stratification.cpp, assumptions.h).
+// - Weight-aware core extraction [6]: the literals a core creates wait for the next model (assumptions.h).
+// - A focus on the objective literals some model falsified, on very many of them (assumptions.h).
+// - Core minimisation, deletion-based under a work budget [5] (minimisation.cpp, check_budget.cpp).
+// - Intrinsic at-most-one constraints among objective literals [5] (at_most_one.cpp).
+// - Hardening [4]: literals heavier than the gap to the incumbent become units (hardening.cpp).
+// - Solution-improving (linear) search [7], in turns with the cores after them [10], over one violation
+//   counter (solution_improving.cpp, violation_counter.h), and on a thread of its own beside them
+//   (linear_search_beside.h, linear_search_take_up.cpp).
+// - Large neighbourhood search [11] near the incumbent, where one counter over all violations is too
+//   large (neighbourhood_search.cpp).
+// - The first stage's local search in turns with the cores [12] (local_search_take_turns.cpp).
+// - Phases from the incumbent [13]: the SAT solver prefers the values of the best model known.
+// - Symmetry breaking by lex-leader clauses [8, 14] from the generators of the formula's symmetries,
+//   found with bliss [15] (symmetry_breaking.cpp).
 //
-// References (cited by number next to each technique):
+// References:
 //  [1] Andres, Kaufmann, Matheis, Schaub, "Unsatisfiability-based optimization in clasp", ICLP 2012 (OLL).
 //  [2] Morgado, Dodaro, Marques-Silva, "Core-guided MaxSAT with soft cardinality constraints", CP 2014.
 //  [3] Martins, Joshi, Manquinho, Lynce, "Incremental cardinality constraints for MaxSAT", CP 2014.
 //  [4] Ansotegui, Bonet, Gabas, Levy, "Improving SAT-based weighted MaxSAT solvers", CP 2012
 //      (stratification by weight levels, hardening).
 //  [5] Ignatiev, Morgado, Marques-Silva, "RC2: an efficient MaxSAT solver", JSAT 2019 (core minimisation
-//      under a budget).
+//      under a budget, the diversity rule, intrinsic at-most-one constraints).
 //  [6] Berg, Jarvisalo, "Weight-aware core extraction in SAT-based MaxSAT solving", CP 2017.
 //  [7] Le Berre, Parrain, "The Sat4j library, release 2.2", JSAT 2010 (linear search SAT-UNSAT).
 //  [8] Aloul, Ramani, Markov, Sakallah, "Solving difficult instances of Boolean satisfiability in the
 //      presence of symmetry", IEEE TCAD 2003 (lex-leader symmetry-breaking clauses from generators).
+//  [9] Bailleux, Boufkhad, "Efficient CNF encoding of Boolean cardinality constraints", CP 2003.
+//  [10] Berg, Demirovic, Stuckey, "Core-boosted linear search for incomplete MaxSAT", CPAIOR 2019.
+//  [11] Shaw, "Using constraint programming and local search methods to solve vehicle routing
+//       problems", CP 1998.
+//  [12] Cai, Lei, "Old techniques in new ways: clause weighting, unit propagation and hybridization for
+//       maximum satisfiability", Artificial Intelligence 2020.
+//  [13] Demirovic, Chu, Stuckey, "Solution-based phase saving for CP: a value-selection heuristic to
+//       simulate local search behavior in complete solvers", CP 2018.
+//  [14] Crawford, Ginsberg, Luks, Roy, "Symmetry-breaking predicates for search problems", KR 1996.
+//  [15] Junttila, Kaski, "Engineering an efficient canonical labeling tool for large and sparse graphs",
+//       ALENEX 2007.
 //
 // The search works on a reformulated objective: a weight for each "objective literal" (an assumption that
 // a soft clause holds, or that a totalizer counts below some bound), paid when the literal is false, plus
@@ -27,16 +55,20 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "exact_solver/shared_state/core_guided_options.h"
-#include "exact_solver/core_guided/linear_search_beside.h"
-#include "exact_solver/core_guided/literal_weights.h"
-#include "exact_solver/core_guided/totalizer.h"
-#include "exact_solver/sat/sat_oracle.h"
 #include "exact_solver/shared_state/common_weight_part.h"
+#include "exact_solver/core_guided/assumptions.h"
+#include "exact_solver/core_guided/check_budget.h"
+#include "exact_solver/shared_state/core_guided_options.h"
+#include "exact_solver/core_guided/core_guided_statistics.h"
+#include "exact_solver/core_guided/linear_search_beside.h"
+#include "exact_solver/core_guided/local_search_share.h"
+#include "exact_solver/core_guided/neighbourhood.h"
+#include "exact_solver/core_guided/objective_state.h"
+#include "exact_solver/core_guided/soft_violations.h"
 #include "exact_solver/shared_state/local_search_turns.h"
+#include "exact_solver/sat/sat_oracle.h"
 #include "exact_solver/shared_state/search_context.h"
 #include "exact_solver/symmetry/formula_symmetries.h"
 
@@ -48,57 +80,24 @@ inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What each technique did, for tests that check it still does something.
-struct CoreGuidedStatistics {
-  std::uint64_t cores = 0;
-  std::uint64_t minimized_literals = 0;  // dropped from cores by minimisation
-  std::uint64_t hardened_literals = 0;
-  std::uint64_t levels = 0;                     // weight levels after the first
-  std::uint64_t cores_while_delayed = 0;        // found while new sum literals were held back
-  std::uint64_t improving_solves = 0;           // solves of the solution-improving search
-  std::uint64_t focused_solves = 0;             // main-loop solves that assumed only the focus
-  std::uint64_t levels_passed = 0;              // levels the last model satisfied, not solved
-  std::uint64_t at_most_ones = 0;               // groups of pairwise conflicting objective literals paid for
-  std::uint64_t symmetry_generators = 0;        // generators of the formula's symmetries, broken
-  std::uint64_t symmetry_clauses = 0;           // lex-leader clauses added for them
-  std::uint64_t symmetry_search_abandoned = 0;  // 1 when the search for them took too long
-  std::uint64_t beside_solves = 0;              // of the linear search beside (linear_search_beside.h)
-  std::uint64_t beside_models_published = 0;
-  std::uint64_t beside_models_taken = 0;  // that became the incumbent
-  std::uint64_t beside_proofs_taken = 0;  // 1 when its refutation ended the search
-  double core_search_seconds = 0;         // in the main loop's solves
-  double extra_solve_seconds = 0;         // in minimisation
-  double improving_seconds = 0;           // in the solution-improving search
-  // The SAT solver's work (SatOracle::work_done()) in the main loop's solves and in the solution-improving
-  // search: unlike the seconds, the same on every run, so that tuning can compare runs on a busy machine.
-  std::int64_t core_search_work = 0;
-  std::int64_t improving_work = 0;
-
-  // The turns that keep improving the incumbent while the cores' solves run out of budget.
-  std::uint64_t neighbourhood_solves = 0;  // of the search near the incumbent
-  std::uint64_t neighbourhood_models = 0;  // that lowered the incumbent
-  std::uint64_t local_search_turns = 0;    // turns of the local search (local_search_turns.h)
-  std::uint64_t local_search_flips = 0;
-  std::uint64_t local_search_models = 0;  // that lowered the incumbent
-  double local_search_seconds = 0;
-
-  // One line of `name value` pairs, for the program's `c` statistics line.
-  std::string text() const;
-};
-
 class CoreGuidedSearch {
  public:
   CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options);
+  // Its parts refer to one another.
+  CoreGuidedSearch(const CoreGuidedSearch&) = delete;
+  CoreGuidedSearch& operator=(const CoreGuidedSearch&) = delete;
   // With a linear search beside it for the time of the call, where it applies: it has ended when run()
   // returns.
   EngineResult run();
   const CoreGuidedStatistics& statistics() const { return statistics_; }
 
  private:
-  // Where an objective literal "fewer than k inputs true" comes from.
-  struct SumOutput {
-    int totalizer;  // index into totalizers_
-    int k;
+  // The linear search beside as the main loop sees it (linear_search_take_up.cpp).
+  struct Beside {
+    std::unique_ptr<LinearSearchBeside> running;  // while run() runs, where it applies
+    std::unique_ptr<LinearSearchBeside> stopped;  // freed with the search
+    std::uint64_t model_taken = 0;                // the version of its models last looked at
+    bool sought = false;                          // once per search
   };
 
   // The instance into the oracle (objective.cpp).
@@ -120,15 +119,19 @@ class CoreGuidedSearch {
   bool find_at_most_ones();
   void pay_at_most_one(const std::vector<int>& group);
 
-  // The main loop's steps (core_guided.cpp).
+  // The main loop and its steps (core_guided.cpp).
+  struct CoreSolve {
+    SatResult result;
+    std::int64_t work;  // SatOracle::work_done() during the solve
+  };
   EngineResult search();
-  // The level's literals; only some of them once a stop request has come.
-  std::vector<int> assumptions() const;
-  std::vector<int> focused(std::vector<int> at_level);
-  void keep_assumed(std::vector<int>& assumed) const;
-  Cost note_model();
-  bool in_focus(int lit) const;
-  void add_to_focus(int lit);
+  bool begin_search();
+  std::optional<EngineResult> between_solves();
+  CoreSolve core_solve(std::span<const int> assumed);
+  std::optional<EngineResult> take_core(std::span<const int> assumed);
+  std::optional<EngineResult> take_model();
+  std::optional<EngineResult> take_turns(std::int64_t solve_work);
+  bool release_held_back_terms();
   void record_model();
   bool proved_optimal();
   EngineResult finish_last_level();
@@ -146,14 +149,8 @@ class CoreGuidedSearch {
   void relax_core(const std::vector<int>& core, Cost weight);
   void process_sum(int lit, Cost weight);
   void minimize_core(std::vector<int>& core);  // minimisation.cpp
-  // The solves that minimisation makes, under a work budget (check_budget.cpp).
-  void earn_check_work();
+  // A solve that minimisation makes, under the work budget of checks_.
   SatResult extra_solve(std::span<const int> assumptions);
-  bool check_work_left() const;
-
-  // Weight-aware core extraction (weight_aware_delay.cpp).
-  void delay_objective_term(int lit, Cost weight);
-  bool release_delayed_terms();
 
   // Solution-improving search, taking turns with the cores (solution_improving.cpp).
   std::optional<EngineResult> improve_solution();
@@ -166,10 +163,7 @@ class CoreGuidedSearch {
   // Solution-improving search near the incumbent (neighbourhood_search.cpp).
   bool neighbourhood_applies() const;
   std::optional<EngineResult> improve_in_neighbourhood();
-  void widen_neighbourhood_to_incumbent();
-  void add_to_neighbourhood(std::size_t violation);
-  std::vector<int> neighbourhood_assumptions(int allowed);
-  std::optional<EngineResult> take_neighbourhood_core(const std::vector<int>& assumed);
+  std::optional<EngineResult> take_neighbourhood_core(std::span<const int> assumed);
 
   // Local search in turns (local_search_take_turns.cpp).
   bool local_search_turns_apply() const;
@@ -185,9 +179,8 @@ class CoreGuidedSearch {
   bool refutation_beside_closes() const;
   void stop_linear_search_beside();
 
-  // Weight levels (stratification.cpp). next_level_below() means nothing once a stop request has come.
-  Cost next_level_below(Cost level) const;
-  bool finish_level(Cost falsified);
+  // Weight levels halve where the soft weights share a dominant common part (stratification.cpp).
+  bool halving_levels() const { return options_.halving_levels && common_weight_part(instance_).has_value(); }
 
   // Hardening (hardening.cpp).
   void harden();
@@ -199,47 +192,25 @@ class CoreGuidedSearch {
   const bool hard_clauses_loaded_;           // the oracle came from the hard-part check
   std::shared_ptr<SatOracle> oracle_owner_;  // the hard-part check's solver, or one of its own
   SatOracle& oracle_;
+  CheckBudget checks_;  // of core minimisation
   // The reserve for the set-up when a stop request came first: it still works on the oracle, which is then
   // never used again (stoppable_reserve.h).
   std::shared_ptr<void> unfinished_reserve_;
-  LiteralWeights wght_;                                 // weight of each objective literal (0: retired)
-  std::vector<int> objective_;                          // objective literals in order of creation
-  std::unordered_map<int, SumOutput> sums_;             // objective literals that are totalizer outputs
-  std::vector<std::unique_ptr<Totalizer>> totalizers_;  // one per relaxed core
-  std::vector<std::pair<int, Cost>> delayed_;           // new objective literals held back until a model [6]
-  std::unique_ptr<SymmetrySearch> symmetry_search_;     // until its generators are taken up
-  Cost cost_ = 0;                                       // lower bound proven by cores
-  Cost level_ = 0;                                      // only literals this heavy or heavier are assumed
-  Cost heaviest_ = 0;                                   // no objective literal weighs more
-  bool conditional_ = false;     // clauses were added that hold only for models cheaper than the incumbent
-  std::vector<int> violations_;  // one literal per soft clause, true when it is violated
-  std::optional<Cost> unit_weight_;             // the weight every soft clause has, if they all have the same
-  Cost constant_cost_ = 0;                      // empty soft clauses: paid by every model
-  std::unique_ptr<Totalizer> counter_;          // counts violations_, for the solution-improving search
-  std::vector<std::size_t> violated_clauses_;   // for each of violations_, its soft clause in the instance
-  std::unique_ptr<LinearSearchBeside> beside_;  // while run() runs, where it applies
-  std::unique_ptr<LinearSearchBeside> stopped_beside_;  // freed with the search
-  std::uint64_t beside_model_taken_ = 0;                // the version of its models last looked at
-  bool beside_sought_ = false;                          // once per search
+  ObjectiveState objective_;
+  Cost cost_ = 0;              // lower bound proven by cores
+  Cost constant_cost_ = 0;     // empty soft clauses: paid by every model
+  bool conditional_ = false;   // clauses were added that hold only for models cheaper than the incumbent
+  SoftViolations violations_;  // where the soft clauses all weigh the same
+  std::unique_ptr<SymmetrySearch> symmetry_search_;  // until its generators are taken up
+  Beside beside_;
   std::int64_t conflict_budget_ = -1;  // for each core search when solution-improving search can take over
-  // Objective literals that some model falsified, by literal index: the ones assumed while they are few.
-  std::vector<std::uint8_t> focus_;
-  bool focusing_ = false;             // the last solve assumed only the focus
-  bool at_most_ones_sought_ = false;  // once per search, also when run() is called again after a stop
-  // The solver's work that minimisation may still spend (SatOracle::work_done()): it earns a share of the
-  // work the search does to find each core, so that where cores come cheaply, checks cannot take over.
-  double extra_solve_work_ = 0;
-  std::int64_t work_at_last_core_ = 0;
+  bool at_most_ones_sought_ = false;   // once per search, also when run() is called again after a stop
   CoreGuidedStatistics statistics_;
-  const bool halving_levels_ = options_.halving_levels && common_weight_part(instance_).has_value();
-
-  // The neighbourhood: which of violations_ may be violated, their literals, and the counter over them.
-  std::vector<std::uint8_t> in_neighbourhood_;
-  std::vector<int> neighbourhood_;
-  std::unique_ptr<Totalizer> neighbourhood_counter_;
-  int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
+  SearchAssumptions assumptions_{context_,           options_,   halving_levels(), objective_.literals,
+                                 objective_.weights, statistics_};
+  Neighbourhood neighbourhood_{instance_, violations_.literals, violations_.clauses};  // of the incumbent
   std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
-  int local_search_halvings_ = 0;                   // of its share (local_search_take_turns.cpp)
+  LocalSearchShare local_search_share_;
 };
 
 }  // namespace molvane

@@ -14,37 +14,38 @@ void CoreGuidedSearch::harden() {
   if (!context_.incumbent.has_model() || cost_ >= context_.incumbent.cost()) return;
   const Cost gap = context_.incumbent.cost() - cost_;
   // Nothing weighs that much: a pass over millions of literals after every core is saved.
-  if (heaviest_ < gap) return;
-  heaviest_ = 0;
+  if (objective_.heaviest < gap) return;
+  objective_.heaviest = 0;
   std::vector<int> kept;
-  for (std::size_t i = 0; i < objective_.size(); ++i) {
-    const int lit = objective_[i];
+  for (std::size_t i = 0; i < objective_.literals.size(); ++i) {
+    const int lit = objective_.literals[i];
     if (stopping_at(i)) {
       // The rest stays as it is, and so may still be heavy enough to harden.
-      kept.insert(kept.end(), objective_.begin() + static_cast<std::ptrdiff_t>(i), objective_.end());
-      heaviest_ = ~Cost{0};
+      kept.insert(kept.end(), objective_.literals.begin() + static_cast<std::ptrdiff_t>(i),
+                  objective_.literals.end());
+      objective_.heaviest = ~Cost{0};
       break;
     }
-    Cost weight = wght_.at(lit);
+    Cost weight = objective_.weights.at(lit);
     if (weight >= gap) {
       harden_literal(lit);
       weight = 0;
-      wght_.set(lit, 0);
+      objective_.weights.set(lit, 0);
     }
     if (weight > 0) {
       kept.push_back(lit);
-      heaviest_ = std::max(heaviest_, weight);
+      objective_.heaviest = std::max(objective_.heaviest, weight);
     } else {
-      wght_.erase(lit);
+      objective_.weights.erase(lit);
     }
   }
-  objective_ = std::move(kept);
+  objective_.literals = std::move(kept);
 }
 
 // Requires: a model falsifying `lit` costs at least the incumbent (cost_ plus its weight).
 void CoreGuidedSearch::harden_literal(int lit) {
   assert(context_.incumbent.has_model() && cost_ < context_.incumbent.cost() &&
-         wght_.at(lit) >= context_.incumbent.cost() - cost_);
+         objective_.weights.at(lit) >= context_.incumbent.cost() - cost_);
   oracle_.add_unit(lit);
   ++statistics_.hardened_literals;
   conditional_ = true;

@@ -14,7 +14,7 @@ bool CoreGuidedSearch::valid_core(std::span<const int> core, std::span<const int
   const std::unordered_set<int> members(core.begin(), core.end());
   if (members.size() != core.size()) return false;
   for (int lit : core)
-    if (wght_.at(lit) == 0) return false;
+    if (objective_.weights.at(lit) == 0) return false;
   std::size_t assumed_members = 0;
   for (int lit : assumed) assumed_members += members.contains(lit);
   return assumed_members == core.size();

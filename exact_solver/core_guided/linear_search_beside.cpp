@@ -111,22 +111,15 @@ int LinearSearchBeside::violations_allowed() const {
 std::optional<int> LinearSearchBeside::assumption_for(int allowed) {
   if (static_cast<std::size_t>(allowed) >= violations_.size()) return 0;
   if (!counter_fits(violations_.size(), allowed + 1)) return std::nullopt;
-  if (!counter_)
-    counter_ = std::make_unique<Totalizer>(*oracle_, violations_, allowed + 1);
-  else
-    counter_->extend(*oracle_, allowed + 1);
-  return -counter_->at_least(allowed + 1);
+  if (!counter_) counter_ = std::make_unique<ViolationCounter>(violations_);
+  return counter_->at_most(*oracle_, allowed);
 }
 
 // The counted clauses the model violates, from the instance's literals (the violation literals may be true
 // where the clause holds).
 int LinearSearchBeside::violated_by(const maxsat::Assignment& model) const {
-  const auto holds = [&model](int lit) { return (model[std::abs(lit)] != 0) == (lit > 0); };
   int violated = 0;
-  for (const std::size_t i : counted_) {
-    const std::span<const int> lits = instance_.clause(i);
-    violated += std::none_of(lits.begin(), lits.end(), holds) ? 1 : 0;
-  }
+  for (const std::size_t i : counted_) violated += maxsat::clause_holds(instance_.clause(i), model) ? 0 : 1;
   return violated;
 }
 

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "exact_solver/core_guided/totalizer.h"
-#include "exact_solver/sat/sat_oracle.h"
+#include "exact_solver/core_guided/violation_counter.h"
 #include "exact_solver/shared_state/model_exchange.h"
+#include "exact_solver/sat/sat_oracle.h"
 #include "maxsat_core/instance.h"
 
 namespace molvane {
@@ -81,7 +81,7 @@ class LinearSearchBeside {
   const maxsat::Assignment start_;
   std::unique_ptr<SatOracle> oracle_;
   std::vector<int> violations_;  // one literal per counted clause, true when it is violated
-  std::unique_ptr<Totalizer> counter_;
+  std::unique_ptr<ViolationCounter> counter_;
   ModelExchange models_;
   std::atomic<int> incumbent_bound_{INT_MAX};  // from the main thread
   int own_bound_ = INT_MAX;                    // from the helper's last model

@@ -22,36 +22,38 @@ bool second_thread_allowed(unsigned threads) {
 }  // namespace
 
 bool CoreGuidedSearch::linear_search_beside_applies() const {
-  if (!options_.linear_search_beside || !unit_weight_ || !second_thread_allowed(context_.options.threads) ||
-      instance_.literals.size() > kMaxLiteralsBeside)
+  if (!options_.linear_search_beside || !violations_.unit_weight ||
+      !second_thread_allowed(context_.options.threads) || instance_.literals.size() > kMaxLiteralsBeside)
     return false;
   if (!context_.incumbent.has_model()) return true;
   const int allowed = violations_allowed_below_incumbent();
-  return allowed >= 0 && (static_cast<std::size_t>(allowed) >= violations_.size() ||
-                          counter_fits(violations_.size(), allowed + 1));
+  return allowed >= 0 && (static_cast<std::size_t>(allowed) >= violations_.literals.size() ||
+                          counter_fits(violations_.literals.size(), allowed + 1));
 }
 
 // Once per search: a helper stopped with a run() that a stop request ended is not started again (each
 // would load the formula and build its counter anew, and be kept until the search is freed).
 void CoreGuidedSearch::start_linear_search_beside() {
-  if (beside_sought_) return;
-  beside_sought_ = true;
+  if (beside_.sought) return;
+  beside_.sought = true;
   if (!linear_search_beside_applies()) return;
   const bool with_model = context_.incumbent.has_model();
-  beside_ = std::make_unique<LinearSearchBeside>(instance_, violated_clauses_, context_.stop_requested,
-                                                 with_model ? context_.incumbent.model() : Assignment());
-  if (with_model) beside_->bound_by_incumbent(violations_allowed_below_incumbent());
-  beside_model_taken_ = 0;
-  oracle_.also_stop_on(&beside_->refutation_flag());
+  beside_.running =
+      std::make_unique<LinearSearchBeside>(instance_, violations_.clauses, context_.stop_requested,
+                                           with_model ? context_.incumbent.model() : Assignment());
+  if (with_model) beside_.running->bound_by_incumbent(violations_allowed_below_incumbent());
+  beside_.model_taken = 0;
+  oracle_.also_stop_on(&beside_.running->refutation_flag());
 }
 
 // Ends the search with the helper's refutation when it proves the incumbent optimal. The refutation is read
 // before the models: those it bounds were published before it.
 std::optional<EngineResult> CoreGuidedSearch::take_up_linear_search_beside() {
-  if (!beside_) return std::nullopt;
-  const bool refuted = beside_->refuted_at_most() >= 0;
+  if (!beside_.running) return std::nullopt;
+  const bool refuted = beside_.running->refuted_at_most() >= 0;
   if (const std::optional<EngineResult> result = take_up_model_beside()) return result;
-  if (context_.incumbent.has_model()) beside_->bound_by_incumbent(violations_allowed_below_incumbent());
+  if (context_.incumbent.has_model())
+    beside_.running->bound_by_incumbent(violations_allowed_below_incumbent());
   if (!refuted) return std::nullopt;
   if (refutation_beside_closes()) {
     cost_ = context_.incumbent.cost();
@@ -67,12 +69,12 @@ std::optional<EngineResult> CoreGuidedSearch::take_up_linear_search_beside() {
 
 // The helper's newest model, offered to the incumbent once per version.
 std::optional<EngineResult> CoreGuidedSearch::take_up_model_beside() {
-  ModelExchange& models = beside_->models();
-  if (models.version() == beside_model_taken_) return std::nullopt;
+  ModelExchange& models = beside_.running->models();
+  if (models.version() == beside_.model_taken) return std::nullopt;
   Assignment model;
-  beside_model_taken_ = models.take(model);
+  beside_.model_taken = models.take(model);
   if (context_.incumbent.offer(model)) {
-    models.note_taken_up(beside_model_taken_);
+    models.note_taken_up(beside_.model_taken);
     ++statistics_.beside_models_taken;
     assert(bound_below_incumbent());
     return std::nullopt;
@@ -86,18 +88,19 @@ std::optional<EngineResult> CoreGuidedSearch::take_up_model_beside() {
 // Every model violates more soft clauses than the refuted bound: none is cheaper than the incumbent when a
 // model cheaper than it would have to keep within that bound.
 bool CoreGuidedSearch::refutation_beside_closes() const {
-  return context_.incumbent.has_model() && violations_allowed_below_incumbent() <= beside_->refuted_at_most();
+  return context_.incumbent.has_model() &&
+         violations_allowed_below_incumbent() <= beside_.running->refuted_at_most();
 }
 
 void CoreGuidedSearch::stop_linear_search_beside() {
-  if (!beside_) return;
+  if (!beside_.running) return;
   oracle_.also_stop_on(nullptr);
-  beside_->stop();
-  const LinearSearchBesideStatistics beside = beside_->statistics();
+  beside_.running->stop();
+  const LinearSearchBesideStatistics beside = beside_.running->statistics();
   statistics_.beside_solves += beside.solves;
   statistics_.beside_models_published += beside.models_published;
   // Kept with the search: freeing its SAT solver can take seconds on large instances (see hand_over).
-  stopped_beside_ = std::move(beside_);
+  beside_.stopped = std::move(beside_.running);
 }
 
 }  // namespace molvane

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "exact_solver/core_guided/core_guided_search.h"
 
@@ -24,67 +23,24 @@ namespace {
 // that the SAT solver may drop its clauses.
 constexpr std::size_t kMaxNeighbourhoodArea = std::size_t{1} << 22;
 
-bool clause_holds(std::span<const int> clause, const Assignment& model) {
-  return std::any_of(clause.begin(), clause.end(), [&model](int lit) {
-    return model[static_cast<std::size_t>(std::abs(lit))] == (lit > 0 ? 1 : 0);
-  });
-}
-
 }  // namespace
 
 bool CoreGuidedSearch::neighbourhood_applies() const {
   // Once begun, the turns go on beside the count over all violations when it comes to fit: the whole
   // count can stall for minutes a few violations above the optimum while the turns near the incumbent
   // still bring it down.
-  return options_.neighbourhood_turns && unit_weight_ && context_.incumbent.has_model() &&
+  return options_.neighbourhood_turns && violations_.unit_weight && context_.incumbent.has_model() &&
          (!options_.solution_improving_turns || !linear_search_applies() || !neighbourhood_.empty());
-}
-
-// The soft clauses the incumbent violates join R.
-void CoreGuidedSearch::widen_neighbourhood_to_incumbent() {
-  const Assignment& model = context_.incumbent.model();
-  if (in_neighbourhood_.size() != violations_.size()) in_neighbourhood_.assign(violations_.size(), 0);
-  for (std::size_t i = 0; i < violations_.size(); ++i)
-    if (!in_neighbourhood_[i] && !clause_holds(instance_.clause(violated_clauses_[i]), model))
-      add_to_neighbourhood(i);
-}
-
-void CoreGuidedSearch::add_to_neighbourhood(std::size_t i) {
-  in_neighbourhood_[i] = 1;
-  neighbourhood_.push_back(violations_[i]);
-  if (!neighbourhood_counter_) return;
-  neighbourhood_counter_->retire(oracle_);  // counts the old R: a new one is built for the next solve
-  neighbourhood_counter_.reset();
-}
-
-// The assumptions of a solve: every clause outside R holds, and at most `allowed` clauses of R are violated.
-std::vector<int> CoreGuidedSearch::neighbourhood_assumptions(int allowed) {
-  std::vector<int> assumed;
-  assumed.reserve(violations_.size() - neighbourhood_.size() + 1);
-  if (static_cast<std::size_t>(allowed) < neighbourhood_.size()) {
-    if (!neighbourhood_counter_)
-      neighbourhood_counter_ = std::make_unique<Totalizer>(oracle_, neighbourhood_, allowed + 1);
-    else if (neighbourhood_counter_->bound() < allowed + 1) {
-      neighbourhood_counter_->extend(oracle_, allowed + 1);
-    }
-    neighbourhood_bound_ = -neighbourhood_counter_->at_least(allowed + 1);
-    assumed.push_back(neighbourhood_bound_);
-  } else {
-    neighbourhood_bound_ = 0;
-  }
-  for (std::size_t i = 0; i < violations_.size(); ++i)
-    if (!in_neighbourhood_[i]) assumed.push_back(-violations_[i]);
-  return assumed;
 }
 
 // Runs until the conflict budget is spent (nothing returned), or the incumbent is proved optimal.
 std::optional<EngineResult> CoreGuidedSearch::improve_in_neighbourhood() {
   while (neighbourhood_applies() && !context_.stopping()) {
-    widen_neighbourhood_to_incumbent();
+    neighbourhood_.widen_to(oracle_, context_.incumbent.model());
     const int allowed = violations_allowed_below_incumbent();
     if (allowed < 0 || neighbourhood_.size() * static_cast<std::size_t>(allowed + 1) > kMaxNeighbourhoodArea)
       return std::nullopt;
-    const std::vector<int> assumed = neighbourhood_assumptions(allowed);
+    const std::vector<int> assumed = neighbourhood_.assumptions(oracle_, allowed);
     if (context_.stopping()) return EngineResult::interrupted;
     ++statistics_.neighbourhood_solves;
     oracle_.prefer(context_.incumbent.model());
@@ -104,18 +60,11 @@ std::optional<EngineResult> CoreGuidedSearch::improve_in_neighbourhood() {
 }
 
 // The assumed clauses outside R that the refutation used join R; without any, the incumbent is optimal.
-std::optional<EngineResult> CoreGuidedSearch::take_neighbourhood_core(const std::vector<int>& assumed) {
-  std::unordered_set<int> used;  // violation literals of the clauses outside R in the core
-  for (int lit : oracle_.core(assumed))
-    if (lit != neighbourhood_bound_) used.insert(-lit);
-  if (used.empty()) {
-    cost_ = context_.incumbent.cost();
-    proved_optimal();
-    return EngineResult::optimum_proved;
-  }
-  for (std::size_t i = 0; i < violations_.size(); ++i)
-    if (!in_neighbourhood_[i] && used.count(violations_[i]) != 0) add_to_neighbourhood(i);
-  return std::nullopt;
+std::optional<EngineResult> CoreGuidedSearch::take_neighbourhood_core(std::span<const int> assumed) {
+  if (neighbourhood_.widen_by_core(oracle_, oracle_.core(assumed))) return std::nullopt;
+  cost_ = context_.incumbent.cost();
+  proved_optimal();
+  return EngineResult::optimum_proved;
 }
 
 }  // namespace molvane

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exact_solver/core_guided/core_guided_search.h"
+#include "exact_solver/core_guided/long_passes.h"
 #include "exact_solver/sat/solver_room.h"
 #include "exact_solver/sat/stoppable_reserve.h"
 
@@ -23,8 +24,8 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
       oracle_owner_(hard_clauses_loaded_
                         ? std::move(context.hard_clauses)
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
-      oracle_(*oracle_owner_) {
-  work_at_last_core_ = oracle_.work_done();  // the hard-part check's work earns no checks
+      oracle_(*oracle_owner_),
+      checks_(oracle_.work_done()) {  // the hard-part check's work earns no checks
   // Room for every variable the set-up names at once, and for the first cores' totalizers, rather than
   // the solver's doublings as clauses name them, each a copy that no stop request ends (solver_room.h).
   const SearchRoom room = room_to_search(instance_);
@@ -32,7 +33,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (!reserve_stoppably(
           oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_, room.after))
     return;
-  if (!wght_.make_room(vars, [this] { return context_.stopping(); })) return;
+  if (!objective_.weights.make_room(vars, [this] { return context_.stopping(); })) return;
   start_symmetry_search();
   if (!hard_clauses_loaded_) add_hard_clauses();
   // Stopped while loading: run() ends before it uses the formula, so the rest (sorting millions of soft
@@ -43,13 +44,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
 }
 
-// Handing millions of clauses to the SAT solver takes seconds (several cache misses a clause), and a pass
-// over millions of objective literals a tenth of one: a stop request is looked at every thousand items. In
-// the set-up it leaves the formula unfinished (run() then stops before using it).
-bool CoreGuidedSearch::stopping_at(std::size_t index) const {
-  constexpr std::size_t kItemsBetweenLooks = 1 << 10;
-  return index % kItemsBetweenLooks == 0 && context_.stopping();
-}
+bool CoreGuidedSearch::stopping_at(std::size_t index) const { return molvane::stopping_at(context_, index); }
 
 void CoreGuidedSearch::add_hard_clauses() {
   for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
@@ -162,7 +157,7 @@ void CoreGuidedSearch::add_soft_clauses() {
       }
       lit = selector[first[k]];
     }
-    if (add_objective_term(lit, weight)) violated_clauses_.push_back(soft.index[k]);
+    if (add_objective_term(lit, weight)) violations_.clauses.push_back(soft.index[k]);
   }
   cost_ = constant_cost_;
   note_unit_weight();
@@ -170,27 +165,27 @@ void CoreGuidedSearch::add_soft_clauses() {
 
 // Instances whose soft clauses all weigh the same can also be solved by counting violations.
 void CoreGuidedSearch::note_unit_weight() {
-  for (int lit : objective_) {
-    violations_.push_back(-lit);
-    if (!unit_weight_) unit_weight_ = wght_.at(lit);
-    if (*unit_weight_ != wght_.at(lit)) {
-      unit_weight_.reset();
-      violations_.clear();
-      violated_clauses_.clear();
+  for (int lit : objective_.literals) {
+    violations_.literals.push_back(-lit);
+    if (!violations_.unit_weight) violations_.unit_weight = objective_.weights.at(lit);
+    if (*violations_.unit_weight != objective_.weights.at(lit)) {
+      violations_.unit_weight.reset();
+      violations_.literals.clear();
+      violations_.clauses.clear();
       return;
     }
   }
 }
 
 bool CoreGuidedSearch::add_objective_term(int lit, Cost weight) {
-  const bool added = wght_.add(lit, weight);
+  const bool added = objective_.weights.add(lit, weight);
   if (added) {
-    objective_.push_back(lit);
+    objective_.literals.push_back(lit);
     // The literals below the level are free, but a model that keeps them true is cheaper: on instances
     // whose soft clauses can all hold together it is optimal at once, instead of after a level per weight.
     oracle_.keep_preferring(lit);
   }
-  heaviest_ = std::max(heaviest_, wght_.at(lit));
+  objective_.heaviest = std::max(objective_.heaviest, objective_.weights.at(lit));
   return added;
 }
 

@@ -13,17 +13,17 @@
 namespace molvane {
 
 bool CoreGuidedSearch::linear_search_applies() const {
-  if (!unit_weight_ || !context_.incumbent.has_model()) return false;
+  if (!violations_.unit_weight || !context_.incumbent.has_model()) return false;
   const int allowed = violations_allowed_below_incumbent();
-  return allowed >= 0 && static_cast<std::size_t>(allowed) < violations_.size() &&
-         counter_fits(violations_.size(), allowed + 1);
+  return allowed >= 0 && static_cast<std::size_t>(allowed) < violations_.literals.size() &&
+         counter_fits(violations_.literals.size(), allowed + 1);
 }
 
 // How many soft clauses a model cheaper than the incumbent may violate: -1 when no model can be cheaper,
 // and capped where it stops mattering (no instance has that many soft clauses).
 int CoreGuidedSearch::violations_allowed_below_incumbent() const {
   const Cost payable = context_.incumbent.cost() - constant_cost_;  // the incumbent pays the constant too
-  const Cost violations_at_incumbent = (payable + *unit_weight_ - 1) / *unit_weight_;
+  const Cost violations_at_incumbent = (payable + *violations_.unit_weight - 1) / *violations_.unit_weight;
   const Cost cap = Cost{INT32_MAX};
   return static_cast<int>(violations_at_incumbent > cap ? cap : violations_at_incumbent) - 1;
 }
@@ -60,12 +60,8 @@ std::optional<EngineResult> CoreGuidedSearch::take_improving_model(const char* w
 // Runs until the budget is spent (nothing returned), or the incumbent is proved optimal.
 std::optional<EngineResult> CoreGuidedSearch::improve_solution() {
   while (linear_search_applies() && !context_.stopping()) {
-    const int allowed = violations_allowed_below_incumbent();
-    if (!counter_)
-      counter_ = std::make_unique<Totalizer>(oracle_, violations_, allowed + 1);
-    else
-      counter_->extend(oracle_, allowed + 1);
-    const int at_most_allowed = -counter_->at_least(allowed + 1);
+    if (!violations_.counter) violations_.counter = std::make_unique<ViolationCounter>(violations_.literals);
+    const int at_most_allowed = violations_.counter->at_most(oracle_, violations_allowed_below_incumbent());
     ++statistics_.improving_solves;
     switch (improving_solve(std::span<const int>(&at_most_allowed, 1))) {
       case SatResult::satisfiable:

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "exact_solver/core_guided/core_guided_search.h"
+#include "exact_solver/core_guided/assumptions.h"
 
 namespace molvane {
 
@@ -63,9 +63,9 @@ Cost halving_level(const std::vector<std::pair<Cost, std::size_t>>& counts) {
 }  // namespace
 
 // The next level under `level`: 0 when no objective literal is lighter.
-Cost CoreGuidedSearch::next_level_below(Cost level) const {
+Cost SearchAssumptions::next_level_below(Cost level) const {
   const std::vector<std::pair<Cost, std::size_t>> counts =
-      weight_counts_below(objective_, wght_, level, [this](std::size_t i) { return stopping_at(i); });
+      weight_counts_below(objective_, weights_, level, [this](std::size_t i) { return stopping_at(i); });
   if (counts.empty()) return 0;
   if (halving_levels_) return halving_level(counts);
   std::size_t literals = 0;  // the literals at the chosen level or above
@@ -75,24 +75,6 @@ Cost CoreGuidedSearch::next_level_below(Cost level) const {
     if (distinct == counts.size() || !diverse) return counts[distinct - 1].first;
   }
   return 0;
-}
-
-// The assumed literals have a model, which falsifies no objective literal heavier than `falsified`: goes
-// to the next level. Returns false when there is none, i.e. every objective literal was assumed or the
-// model satisfies them all. Levels whose literals the model satisfies are passed over: their solve would
-// only find a model again (on millions of clauses, a second or more each).
-bool CoreGuidedSearch::finish_level(Cost falsified) {
-  Cost next = next_level_below(level_);
-  while (next != 0 && next > falsified && !context_.stopping()) {
-    next = next_level_below(next);
-    ++statistics_.levels_passed;
-  }
-  // The level stays; run() ends at its next look.
-  if (context_.stopping()) return true;
-  if (next == 0) return false;
-  level_ = next;
-  ++statistics_.levels;
-  return true;
 }
 
 }  // namespace molvane

@@ -114,15 +114,8 @@ Cost ZeroOneProgram::cost_at_least(double bound) const {
 std::vector<double> ZeroOneProgram::columns_of(const Assignment& model, const Instance& instance) const {
   std::vector<double> values(columns, 0.0);
   for (int v = 1; v <= variables; ++v) values[v - 1] = model[v] ? 1.0 : 0.0;
-  for (std::size_t r = 0; r < relaxed_clause.size(); ++r) {
-    bool satisfied = false;
-    for (const int lit : instance.clause(relaxed_clause[r]))
-      if ((model[std::abs(lit)] != 0) == (lit > 0)) {
-        satisfied = true;
-        break;
-      }
-    values[variables + r] = satisfied ? 0.0 : 1.0;
-  }
+  for (std::size_t r = 0; r < relaxed_clause.size(); ++r)
+    values[variables + r] = maxsat::clause_holds(instance.clause(relaxed_clause[r]), model) ? 0.0 : 1.0;
   return values;
 }
 
