@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/front_end/front_end_harness.h"
 #include "maxsat_core/answer_reader.h"
 #include "maxsat_core/checker.h"
 #include "maxsat_core/reader.h"
+#include "tests/front_end/front_end_harness.h"
 
 namespace front_end_testing {
 namespace {

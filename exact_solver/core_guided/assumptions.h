@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "exact_solver/shared_state/core_guided_options.h"
 #include "exact_solver/core_guided/core_guided_statistics.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/sat/sat_oracle.h"
+#include "exact_solver/shared_state/core_guided_options.h"
 #include "exact_solver/shared_state/search_context.h"
 
 namespace molvane {

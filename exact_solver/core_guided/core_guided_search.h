@@ -57,18 +57,18 @@
 #include <string>
 #include <vector>
 
-#include "exact_solver/shared_state/common_weight_part.h"
 #include "exact_solver/core_guided/assumptions.h"
 #include "exact_solver/core_guided/check_budget.h"
-#include "exact_solver/shared_state/core_guided_options.h"
 #include "exact_solver/core_guided/core_guided_statistics.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/local_search_share.h"
 #include "exact_solver/core_guided/neighbourhood.h"
 #include "exact_solver/core_guided/objective_state.h"
 #include "exact_solver/core_guided/soft_violations.h"
-#include "exact_solver/shared_state/local_search_turns.h"
 #include "exact_solver/sat/sat_oracle.h"
+#include "exact_solver/shared_state/common_weight_part.h"
+#include "exact_solver/shared_state/core_guided_options.h"
+#include "exact_solver/shared_state/local_search_turns.h"
 #include "exact_solver/shared_state/search_context.h"
 #include "exact_solver/symmetry/formula_symmetries.h"
 

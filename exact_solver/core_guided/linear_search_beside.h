@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "exact_solver/core_guided/violation_counter.h"
-#include "exact_solver/shared_state/model_exchange.h"
 #include "exact_solver/sat/sat_oracle.h"
+#include "exact_solver/shared_state/model_exchange.h"
 #include "maxsat_core/instance.h"
 
 namespace molvane {
