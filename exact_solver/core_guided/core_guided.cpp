@@ -77,8 +77,12 @@ EngineResult CoreGuidedSearch::search() {
         if (context_.incumbent.check_cut_short()) return EngineResult::interrupted;
         // A model of the focus alone that falsifies other literals of the level ends nothing: they have
         // joined the focus, and the level is solved again.
-        const Cost falsified = note_model();
+        Cost falsified = note_model();
         if (context_.stopping()) return EngineResult::interrupted;  // the focus may be unfinished
+        // Soft clauses that waited outside the solver and that this model falsifies come in: the level is
+        // solved again with those heavy enough for it.
+        falsified = std::max(falsified, load_deferred_falsified());
+        if (context_.stopping()) return EngineResult::interrupted;
         const bool widened = falsified >= level_;
         if (!release_delayed_terms() && !widened && !finish_level(falsified)) return finish_last_level();
         break;

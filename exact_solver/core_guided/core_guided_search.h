@@ -32,6 +32,7 @@
 
 #include "exact_solver/common_weight_part.h"
 #include "exact_solver/core_guided/core_guided_options.h"
+#include "exact_solver/core_guided/deferred_soft_clauses.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/literal_weights.h"
 #include "exact_solver/core_guided/totalizer.h"
@@ -82,6 +83,11 @@ struct CoreGuidedStatistics {
   std::uint64_t local_search_models = 0;  // that lowered the incumbent
   double local_search_seconds = 0;
 
+  // Soft clauses kept out of the SAT solver at the start (deferred_soft_clauses.h), and those loaded since.
+  std::uint64_t deferred_soft_clauses = 0;
+  std::uint64_t deferred_loaded = 0;
+  std::uint64_t deferred_rounds = 0;  // models that brought some in
+
   // One line of `name value` pairs, for the program's `c` statistics line.
   std::string text() const;
 };
@@ -107,6 +113,7 @@ class CoreGuidedSearch {
   void add_hard_clauses();
   void add_soft_clauses();
   bool add_objective_term(int lit, Cost weight);  // true when `lit` is new
+  Cost load_deferred_falsified();                 // deferred_soft_clauses.cpp
   void note_unit_weight();
 
   // Symmetry breaking (symmetry_breaking.cpp): the search for the formula's symmetries starts before the
@@ -240,6 +247,11 @@ class CoreGuidedSearch {
   int neighbourhood_bound_ = 0;                     // the last solve's assumption on the counter, 0 for none
   std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
   int local_search_halvings_ = 0;                   // of its share (local_search_take_turns.cpp)
+
+  // On large instances, the soft clauses the incumbent satisfied at the start, until a model falsifies them;
+  // while any wait, the techniques that count violations over all soft clauses stay off.
+  DeferredSoftClauses deferred_soft_;
+  bool deferring_ = false;
 };
 
 }  // namespace molvane
