@@ -175,6 +175,12 @@ const TechniqueCase kTechniques[] = {
      some_worse_model},
     {"deferred_soft_clauses_weighted", weighted, kDeferringAll, &CoreGuidedStatistics::deferred_loaded,
      some_worse_model},
+    // All that still wait come in with the solver's first model, falsified or not.
+    {"deferred_soft_clauses_all_at_once",
+     weighted,
+     {.defer_soft_clauses_from = 0, .least_deferred_batch = 1, .most_deferred_rounds = 1},
+     &CoreGuidedStatistics::deferred_loaded,
+     some_worse_model},
     {"deferred_soft_clauses_focused",
      max_3_sat,
      {.min_literals_to_focus = 1, .defer_soft_clauses_from = 0, .least_deferred_batch = 1},
