@@ -46,6 +46,8 @@ struct CoreGuidedOptions {
   // From this many soft clauses of two literals or more, those the incumbent satisfies wait outside the SAT
   // solver until a model falsifies them (deferred_soft_clauses.h): a selector and a clause each, on millions
   // of them, are most of the memory. Tests set it low.
+  // (MOLVANE_CORE_GUIDED_OFF=deferral: all at once.)
+  bool defer_soft_clauses = true;
   std::size_t defer_soft_clauses_from = 500000;
   // The fewest of them a model brings in at once (deferred_soft_clauses.cpp). Tests set it to 1.
   std::size_t least_deferred_batch = 1024;

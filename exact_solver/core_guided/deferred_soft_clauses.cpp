@@ -22,6 +22,7 @@ std::vector<DeferredSoftClauses::Held> DeferredSoftClauses::take_falsified(
       held_[kept++] = held;
   }
   held_.resize(kept);
+  if (2 * kept < held_.capacity()) held_.shrink_to_fit();
   return taken;
 }
 
@@ -33,19 +34,19 @@ bool clause_holds_in(std::span<const int> clause, const maxsat::Assignment& mode
 
 std::optional<SearchRoom> room_when_deferring(const maxsat::Instance& instance,
                                               const maxsat::Assignment& model, std::size_t from) {
-  std::size_t with_selector = 0;
+  const SearchRoom whole = room_to_search(instance);
+  const auto with_selector = static_cast<std::size_t>(whole.named - instance.num_vars);
+  if (with_selector < from) return std::nullopt;
   std::size_t falsified = 0;
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
     if (instance.is_hard(i) || instance.clause(i).size() < 2) continue;
-    ++with_selector;
     falsified += clause_holds_in(instance.clause(i), model) ? 0 : 1;
   }
-  if (with_selector < from || falsified == with_selector) return std::nullopt;
+  if (falsified == with_selector) return std::nullopt;
   constexpr std::size_t kMost = INT_MAX - 1;
   const std::size_t named = std::min(static_cast<std::size_t>(instance.num_vars) + falsified, kMost);
   // CaDiCaL's tables double from the room made here as the clauses come in: made so that a doubling lands
   // on the room the whole set-up takes, not on nearly twice that, when they all come in.
-  const SearchRoom whole = room_to_search(instance);
   std::int64_t entries = std::int64_t{whole.named} + whole.after + 1;
   const auto least = static_cast<std::int64_t>(named) + 1;
   while (entries > 2 * least) entries = (entries + 1) / 2;

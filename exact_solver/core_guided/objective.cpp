@@ -28,7 +28,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
   // Room for every variable the set-up names at once, and for the first cores' totalizers, rather than
   // the solver's doublings as clauses name them, each a copy that no stop request ends (solver_room.h).
   SearchRoom room = room_to_search(instance_);
-  if (context_.incumbent.has_model()) {
+  if (options_.defer_soft_clauses && context_.incumbent.has_model()) {
     if (const std::optional<SearchRoom> deferring =
             room_when_deferring(instance_, context_.incumbent.model(), options_.defer_soft_clauses_from)) {
       deferring_ = true;
