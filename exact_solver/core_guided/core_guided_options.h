@@ -51,9 +51,10 @@ struct CoreGuidedOptions {
   std::size_t defer_soft_clauses_from = 500000;
   // The fewest of them a model brings in at once (deferred_soft_clauses.cpp). Tests set it to 1.
   std::size_t least_deferred_batch = 1024;
-  // After this many models that brought some in, all the rest come in with the next: where the solver's
-  // models keep falsifying a few more (planted Max-3-SAT, whose hidden model only the whole formula shows:
-  // 74 rounds in 20 s and no model of cost 0), the search is not held up for long.
+  // After this many models in a row that brought some in, with no core between them, all the rest come in
+  // with the next: where the solver's models keep falsifying a few more (planted Max-3-SAT, whose hidden
+  // model only the whole formula shows: 74 rounds in 20 s and no model of cost 0), the search is not held
+  // up for long; where cores come between the models (random Max-2-SAT), the clauses keep waiting.
   std::uint64_t most_deferred_rounds = 12;
 
   bool operator==(const CoreGuidedOptions&) const = default;

@@ -67,18 +67,21 @@ std::size_t deferred_batch(std::size_t objective_literals, std::size_t least) {
 }  // namespace
 
 // The waiting soft clauses that the SAT solver's last model falsifies join the objective (and the focus, as
-// every objective literal a model falsifies does), a batch of them at a time; after the rounds allowed, all
-// that still wait, falsified or not. Returns the heaviest falsified one's weight, 0 for none. The rest wait
-// on, also those a stop request leaves, so that a search run again later still sees them; the model ends no
-// level while it falsifies any.
+// every objective literal a model falsifies does), a batch of them at a time; after the models allowed one
+// after the other without a core between them, all that still wait, falsified or not. Returns the heaviest
+// falsified one's weight, 0 for none. The rest wait on, also those a stop request leaves, so that a search
+// run again later still sees them; the model ends no level while it falsifies any.
 Cost CoreGuidedSearch::load_deferred_falsified() {
   if (deferred_soft_.empty()) return 0;
   const auto is_true = [this](int lit) { return oracle_.value(lit); };
-  const bool last_round = statistics_.deferred_rounds + 1 >= options_.most_deferred_rounds;
-  std::vector<DeferredSoftClauses::Held> taken =
-      last_round ? deferred_soft_.take_all() : deferred_soft_.take_falsified(instance_, is_true);
+  std::vector<DeferredSoftClauses::Held> taken = deferred_soft_.take_falsified(instance_, is_true);
   if (taken.empty()) return 0;
   ++statistics_.deferred_rounds;
+  const bool last_round = deferred_soft_.count_round(statistics_.cores) >= options_.most_deferred_rounds;
+  if (last_round) {
+    std::vector<DeferredSoftClauses::Held> rest = deferred_soft_.take_all();
+    taken.insert(taken.end(), rest.begin(), rest.end());
+  }
   // Read before the first clause goes in, which ends the model.
   std::vector<std::uint8_t> falsified(taken.size(), 1);
   if (last_round) {

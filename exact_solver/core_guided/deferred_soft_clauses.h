@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -34,8 +35,18 @@ class DeferredSoftClauses {
   std::vector<Held> take_falsified(const maxsat::Instance& instance, const std::function<bool(int)>& is_true);
   std::vector<Held> take_all() { return std::exchange(held_, {}); }
 
+  // Counts a model that brought some in; `cores`: the cores found so far. Returns how many such models
+  // came one after the other with no core between them, this one included.
+  std::uint64_t count_round(std::uint64_t cores) {
+    rounds_in_a_row_ = cores == cores_at_last_round_ ? rounds_in_a_row_ + 1 : 1;
+    cores_at_last_round_ = cores;
+    return rounds_in_a_row_;
+  }
+
  private:
   std::vector<Held> held_;
+  std::uint64_t rounds_in_a_row_ = 0;
+  std::uint64_t cores_at_last_round_ = 0;
 };
 
 // Whether the soft clauses that `model` satisfies wait outside the SAT solver: on instances with at least
