@@ -26,6 +26,7 @@
 #include "maxsat_core/stop_signals.h"
 #include "molvane/command_line.h"
 #include "molvane/falsified_clauses.h"
+#include "molvane/memory_return.h"
 #include "molvane/next_models.h"
 #include "molvane/progress.h"
 #include "molvane/run_file_hint.h"
@@ -217,6 +218,7 @@ bool start_the_clock(double limit, std::chrono::steady_clock::time_point start) 
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
+  molvane::return_large_blocks_when_freed();
   maxsat::guard_standard_streams();
   // The environment is read here alone; the engines get what it sets as options.
   const molvane::EnvironmentSettings environment = molvane::read_environment(std::getenv);
