@@ -156,6 +156,7 @@ int solve(const CommandLine& line, const EnvironmentSettings& environment,
   }
   for (const std::string& note : instance.notes) progress.comment(note);
   progress.comment(summary(instance));
+  return_large_blocks_when_freed(instance);
 
   Incumbent incumbent(instance, should_stop);
   if (line.run_file_path) {
@@ -218,7 +219,6 @@ bool start_the_clock(double limit, std::chrono::steady_clock::time_point start) 
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
-  molvane::return_large_blocks_when_freed();
   maxsat::guard_standard_streams();
   // The environment is read here alone; the engines get what it sets as options.
   const molvane::EnvironmentSettings environment = molvane::read_environment(std::getenv);
