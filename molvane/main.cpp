@@ -26,6 +26,7 @@
 #include "maxsat_core/stop_signals.h"
 #include "molvane/command_line.h"
 #include "molvane/falsified_clauses.h"
+#include "molvane/memory_return.h"
 #include "molvane/next_models.h"
 #include "molvane/progress.h"
 #include "molvane/run_file_hint.h"
@@ -155,6 +156,7 @@ int solve(const CommandLine& line, const EnvironmentSettings& environment,
   }
   for (const std::string& note : instance.notes) progress.comment(note);
   progress.comment(summary(instance));
+  return_large_blocks_when_freed(instance);
 
   Incumbent incumbent(instance, should_stop);
   if (line.run_file_path) {

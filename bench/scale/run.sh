@@ -22,6 +22,7 @@
 #   --keep DIR       generate the instances into DIR and keep them (default: a temporary folder, removed)
 #   --skip-molvane   leave out the second stage alone, by far the longest runs
 #   --late S1,S2,... the points of --late (default 60,120,240)
+#   --against DIR    with --families: also another build's molvane (DIR/molvane), each run right after ours
 #   VARIABLES HARD SOFT  instance size (default 2000000 6000000 3000000: about 250 MB of text)
 # The reader benchmark, the generator and the measuring wrapper are built here in release mode, into the
 # benchmarks' own build directory ($BENCH_BUILD_DIR, default build-bench/). With gzip and xz
@@ -35,6 +36,7 @@ SKIP_MOLVANE=
 STOP_LATENCY=
 LATE=
 FAMILIES=
+AGAINST=
 while [[ $# -gt 0 && $1 == --* ]]; do
   case $1 in
     --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
@@ -47,6 +49,7 @@ while [[ $# -gt 0 && $1 == --* ]]; do
       if [[ ${2:-} =~ ^[0-9.,]+$ ]]; then LATE=$2; shift; fi
       shift ;;
     --families) FAMILIES=1; LIMIT=${LIMIT_SET:-60}; shift ;;
+    --against) AGAINST=$(cd "$2" && pwd); shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -108,25 +111,39 @@ fi
 
 if [[ -n $FAMILIES ]]; then
   echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); programs from $BIN"
+  [[ -z $AGAINST ]] || echo "against: $AGAINST/molvane, run right after ours on each input"
   echo "molvane (MOLVANE_THREADS=1), each run stopped after $LIMIT s"
-  printf '%-26s %10s %8s %8s %8s %6s %11s %s\n' input "text MB" "CPU s" "wall s" "peak MB" "B/B" load answer
+  printf '%-22s %-7s %8s %8s %8s %8s %6s %11s %8s %8s %s\n' input build "text MB" "CPU s" "wall s" "peak MB" \
+    "B/B" load lower upper answer
+  # family_row BUILD FILE MOLVANE: one run and its row.
+  family_row() {
+    local build=$1 file=$2 molvane=$3 text_bytes before after cpu wall peak_kib answer bounds
+    text_bytes=$(stat -c %s "$file")
+    before=$(load)
+    MOLVANE_THREADS=1 "$TMP/tools/measure" timeout "$LIMIT" "$molvane" "$file" > "$TMP/out.txt" \
+      2> "$TMP/cost.txt" || true
+    after=$(load)
+    read -r cpu wall peak_kib _ < <(tail -n 1 "$TMP/cost.txt")
+    answer=$(grep -E '^s ' "$TMP/out.txt" | tail -n 1 || true)
+    # The bounds the run ended with (its last `c bounds:` line).
+    bounds=$(grep -E '^c bounds: lower' "$TMP/out.txt" | tail -n 1 | awk '{ print $4, $6 }' | tr -d ,)
+    [[ -n $bounds ]] || bounds="- -"
+    read -r lower upper <<< "$bounds"
+    printf '%-22s %-7s %8.1f %8.2f %8.2f %8.0f %6.2f %5s→%-5s %8s %8s %s\n' "$(basename "$file" .wcnf)" "$build" \
+      "$(awk -v b="$text_bytes" 'BEGIN { print b / 1048576 }')" "$cpu" "$wall" \
+      "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" \
+      "$(awk -v k="$peak_kib" -v b="$text_bytes" 'BEGIN { print k * 1024 / b }')" "$before" "$after" "$lower" \
+      "$upper" "$answer"
+  }
   for spec in "max2sat-1m 1000000 3500000 2" "max2sat-250k 250000 875000 2" \
     "max3sat-planted-1m 1200000 4600000 3 --planted" "max3sat-1m 1000000 4500000 3"; do
     # shellcheck disable=SC2086
     file=$(max_ksat $spec)
-    text_bytes=$(stat -c %s "$file")
-    before=$(load)
-    MOLVANE_THREADS=1 "$TMP/tools/measure" timeout "$LIMIT" "$BIN/molvane" "$file" > "$TMP/out.txt" \
-      2> "$TMP/cost.txt" || true
-    after=$(load)
-    read -r cpu wall peak_kib _ < <(tail -n 1 "$TMP/cost.txt")
-    answer=$(grep -E '^(o|s) ' "$TMP/out.txt" | tail -n 2 | tr '\n' ' ' || true)
-    printf '%-26s %10.1f %8.2f %8.2f %8.0f %6.2f %5s→%-5s %s\n' "$(basename "$file")" \
-      "$(awk -v b="$text_bytes" 'BEGIN { print b / 1048576 }')" "$cpu" "$wall" \
-      "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" \
-      "$(awk -v k="$peak_kib" -v b="$text_bytes" 'BEGIN { print k * 1024 / b }')" "$before" "$after" "$answer"
+    family_row this "$file" "$BIN/molvane"
+    [[ -z $AGAINST ]] || family_row other "$file" "$AGAINST/molvane"
   done
-  echo "B/B: peak resident memory per byte of the instance's text; load: 1-minute load average before → after."
+  echo "B/B: peak resident memory per byte of the instance's text; load: 1-minute load average before → after;"
+  echo "lower, upper: the bounds the run ended with (its last c bounds line)."
   exit 0
 fi
 

@@ -51,6 +51,9 @@ class SearchAssumptions {
   // all.
   bool after_model(Cost falsified);
 
+  // `lit`, new to the objective and false in the last model, is assumed while the focus is.
+  void add_to_focus(int lit);
+
   // Weight-aware core extraction: `lit` is held back until the next model.
   void hold_back(int lit, Cost weight) { held_back_.emplace_back(lit, weight); }
   bool holding_back() const { return !held_back_.empty(); }
@@ -64,7 +67,6 @@ class SearchAssumptions {
   std::vector<int> focused(std::vector<int> at_level);
   void keep_assumed();
   bool in_focus(int lit) const;
-  void add_to_focus(int lit);
   Cost next_level_below(Cost level) const;  // stratification.cpp
 
   const SearchContext& context_;

@@ -104,8 +104,12 @@ std::optional<EngineResult> CoreGuidedSearch::take_model() {
   record_model();
   // A stop request ended the model's check: the model is lost, and no level may end on it.
   if (context_.incumbent.check_cut_short()) return EngineResult::interrupted;
-  const Cost falsified = assumptions_.note_model(oracle_);
+  Cost falsified = assumptions_.note_model(oracle_);
   if (context_.stopping()) return EngineResult::interrupted;  // the focus may be unfinished
+  // Soft clauses that waited outside the solver and that this model falsifies come in: the level is solved
+  // again with those heavy enough for it.
+  falsified = std::max(falsified, load_deferred_falsified());
+  if (context_.stopping()) return EngineResult::interrupted;
   if (!release_held_back_terms() && !assumptions_.after_model(falsified)) return finish_last_level();
   return std::nullopt;
 }

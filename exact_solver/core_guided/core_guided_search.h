@@ -60,6 +60,7 @@
 #include "exact_solver/core_guided/assumptions.h"
 #include "exact_solver/core_guided/check_budget.h"
 #include "exact_solver/core_guided/core_guided_statistics.h"
+#include "exact_solver/core_guided/deferred_soft_clauses.h"
 #include "exact_solver/core_guided/linear_search_beside.h"
 #include "exact_solver/core_guided/local_search_share.h"
 #include "exact_solver/core_guided/neighbourhood.h"
@@ -106,6 +107,7 @@ class CoreGuidedSearch {
   void add_hard_clauses();
   void add_soft_clauses();
   bool add_objective_term(int lit, Cost weight);  // true when `lit` is new
+  Cost load_deferred_falsified();                 // deferred_soft_clauses.cpp
   void note_unit_weight();
 
   // Symmetry breaking (symmetry_breaking.cpp): the search for the formula's symmetries starts before the
@@ -211,6 +213,11 @@ class CoreGuidedSearch {
   Neighbourhood neighbourhood_{instance_, violations_.literals, violations_.clauses};  // of the incumbent
   std::unique_ptr<LocalSearchTurns> local_search_;  // from the first turn on
   LocalSearchShare local_search_share_;
+
+  // On large instances, the soft clauses the incumbent satisfied at the start, until a model falsifies them;
+  // while any wait, the techniques that count violations over all soft clauses stay off.
+  DeferredSoftClauses deferred_soft_;
+  bool deferring_ = false;
 };
 
 }  // namespace molvane

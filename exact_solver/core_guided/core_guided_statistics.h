@@ -40,6 +40,11 @@ struct CoreGuidedStatistics {
   std::uint64_t local_search_models = 0;  // that lowered the incumbent
   double local_search_seconds = 0;
 
+  // Soft clauses kept out of the SAT solver at the start (deferred_soft_clauses.h), and those loaded since.
+  std::uint64_t deferred_soft_clauses = 0;
+  std::uint64_t deferred_loaded = 0;
+  std::uint64_t deferred_rounds = 0;  // models that brought some in
+
   // One line of `name value` pairs, for the program's `c` statistics line.
   std::string text() const;
 };

@@ -124,6 +124,16 @@ maxsat::Assignment all_true_but_last(const maxsat::Instance& instance) {
   return model;
 }
 
+// A model of the hard clauses that is not optimal (an optimal one when every model is): the soft clauses it
+// satisfies wait outside the SAT solver, and the search's models falsify many of them.
+maxsat::Assignment some_worse_model(const maxsat::Instance& instance) {
+  const std::optional<test_support::BruteForce> best = test_support::brute_force(instance);
+  if (!best) return {};
+  return test_support::worse_model(instance, best->optimum).value_or(best->model);
+}
+
+constexpr CoreGuidedOptions kDeferringAll{.defer_soft_clauses_from = 0, .least_deferred_batch = 1};
+
 struct TechniqueCase {
   const char* technique;
   maxsat::Instance (*generate)(std::uint64_t seed);
@@ -159,6 +169,23 @@ const TechniqueCase kTechniques[] = {
      &CoreGuidedStatistics::improving_solves},
     {"intrinsic_at_most_ones", weighted_clique, {}, &CoreGuidedStatistics::at_most_ones},
     // Every vertex of the clique is interchangeable with every other.
+    // Soft clauses the start model satisfies wait outside the solver, one brought in per model: the cores
+    // over those loaded still reach the optimum, and no level ends on a model that falsifies one waiting.
+    {"deferred_soft_clauses", max_3_sat, kDeferringAll, &CoreGuidedStatistics::deferred_loaded,
+     some_worse_model},
+    {"deferred_soft_clauses_weighted", weighted, kDeferringAll, &CoreGuidedStatistics::deferred_loaded,
+     some_worse_model},
+    // All that still wait come in with the solver's first model, falsified or not.
+    {"deferred_soft_clauses_all_at_once",
+     weighted,
+     {.defer_soft_clauses_from = 0, .least_deferred_batch = 1, .most_deferred_rounds = 1},
+     &CoreGuidedStatistics::deferred_loaded,
+     some_worse_model},
+    {"deferred_soft_clauses_focused",
+     max_3_sat,
+     {.min_literals_to_focus = 1, .defer_soft_clauses_from = 0, .least_deferred_batch = 1},
+     &CoreGuidedStatistics::deferred_loaded,
+     some_worse_model},
     {"symmetry_breaking",
      clique,
      {.at_most_ones = false, .symmetry_after_work = 0},

@@ -28,7 +28,14 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
       checks_(oracle_.work_done()) {  // the hard-part check's work earns no checks
   // Room for every variable the set-up names at once, and for the first cores' totalizers, rather than
   // the solver's doublings as clauses name them, each a copy that no stop request ends (solver_room.h).
-  const SearchRoom room = room_to_search(instance_);
+  SearchRoom room = room_to_search(instance_);
+  if (options_.defer_soft_clauses && context_.incumbent.has_model()) {
+    if (const std::optional<SearchRoom> deferring =
+            room_when_deferring(instance_, context_.incumbent.model(), options_.defer_soft_clauses_from)) {
+      deferring_ = true;
+      room = *deferring;
+    }
+  }
   const int vars = room.named;
   if (!reserve_stoppably(
           oracle_owner_, vars, [this] { return context_.stopping(); }, unfinished_reserve_, room.after))
@@ -148,6 +155,10 @@ void CoreGuidedSearch::add_soft_clauses() {
       continue;
     }
     int lit = lits[0];
+    if (lits.size() > 1 && deferring_ && maxsat::clause_holds(lits, context_.incumbent.model())) {
+      deferred_soft_.hold({soft.index[k], soft.index[first[k]]});
+      continue;
+    }
     if (lits.size() > 1) {
       if (first[k] == k) {
         selector[k] = oracle_.new_var();
@@ -160,7 +171,12 @@ void CoreGuidedSearch::add_soft_clauses() {
     if (add_objective_term(lit, weight)) violations_.clauses.push_back(soft.index[k]);
   }
   cost_ = constant_cost_;
-  note_unit_weight();
+  statistics_.deferred_soft_clauses = deferred_soft_.size();
+  // Counting violations needs every soft clause in the solver.
+  if (deferred_soft_.empty())
+    note_unit_weight();
+  else
+    violations_.clauses = {};
 }
 
 // Instances whose soft clauses all weigh the same can also be solved by counting violations.

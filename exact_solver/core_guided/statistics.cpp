@@ -36,6 +36,9 @@ std::string CoreGuidedStatistics::text() const {
   count("local_search_turns", local_search_turns);
   count("local_search_flips", local_search_flips);
   count("local_search_models", local_search_models);
+  count("deferred_soft_clauses", deferred_soft_clauses);
+  count("deferred_loaded", deferred_loaded);
+  count("deferred_rounds", deferred_rounds);
   count("beside_solves", beside_solves);
   count("beside_published", beside_models_published);
   count("beside_taken", beside_models_taken);

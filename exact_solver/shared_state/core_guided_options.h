@@ -43,6 +43,19 @@ struct CoreGuidedOptions {
   // Weight levels halve where the soft weights share a dominant common part (stratification.cpp). Off only
   // in tests.
   bool halving_levels = true;
+  // From this many soft clauses of two literals or more, those the incumbent satisfies wait outside the SAT
+  // solver until a model falsifies them (deferred_soft_clauses.h): a selector and a clause each, on millions
+  // of them, are most of the memory. Tests set it low.
+  // (MOLVANE_CORE_GUIDED_OFF=deferral: all at once.)
+  bool defer_soft_clauses = true;
+  std::size_t defer_soft_clauses_from = 500000;
+  // The fewest of them a model brings in at once (deferred_soft_clauses.cpp). Tests set it to 1.
+  std::size_t least_deferred_batch = 1024;
+  // After this many models in a row that brought some in, with no core between them, all the rest come in
+  // with the next: where the solver's models keep falsifying a few more (planted Max-3-SAT, whose hidden
+  // model only the whole formula shows: 74 rounds in 20 s and no model of cost 0), the search is not held
+  // up for long; where cores come between the models (random Max-2-SAT), the clauses keep waiting.
+  std::uint64_t most_deferred_rounds = 12;
 
   bool operator==(const CoreGuidedOptions&) const = default;
 };

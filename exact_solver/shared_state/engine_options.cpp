@@ -28,6 +28,8 @@ constexpr Technique kTechniques[] = {
      &CoreGuidedOptions::neighbourhood_turns},
     {"local_search", "no local-search turns from the best model while the cores' solves run out of budget",
      &CoreGuidedOptions::local_search_turns},
+    {"deferral", "every soft clause goes into the SAT solver at once, also on large instances",
+     &CoreGuidedOptions::defer_soft_clauses},
 };
 
 const std::vector<maxsat::OptionChoice>& technique_choices() {
