@@ -102,7 +102,7 @@ class Exchange {
     return static_cast<double>(difference / static_cast<__int128>(program_.scale));
   }
 
-  // Prunes by the incumbent when another engine found a cheaper model than CBC's cutoff allows for.
+  // Prunes by the incumbent's cost, before CBC's search starts.
   void prune_by_incumbent(CbcModel& model) {
     const std::optional<double> value = incumbent_value();
     if (!value) return;
@@ -134,20 +134,19 @@ class LpWatch : public ClpEventHandler {
   Exchange* exchange_;
 };
 
-// Every node and solution: stop requests and turns, solutions to the incumbent, the incumbent's cost as
-// CBC's cutoff. CBC's sub-searches (of its heuristics) clone the handler: only the main search's
-// solutions are in the program's columns.
+// Every node and solution: stop requests and turns, solutions to the incumbent. CBC's sub-searches (of its
+// heuristics) clone the handler: only the main search's solutions are in the program's columns.
 class SearchWatch : public CbcEventHandler {
  public:
   explicit SearchWatch(Exchange* exchange) : exchange_(exchange) {}
   CbcAction event(CbcEvent which) override {
     if (exchange_->stopping()) return stop;
     if (!exchange_->is_main(model_)) return noAction;
-    if (which == solution || which == heuristicSolution) exchange_->take_best_solution(*model_);
-    if (which == node || which == treeStatus) {
+    // CBC's cutoff is not lowered here: lowered while a node is processed, it can leave CBC a child node
+    // above the cutoff, which CBC asserts against (the process aborts). CBC keeps the cutoff of the
+    // incumbent it started from; the proof at its end reads the incumbent's cost then.
+    if (which == solution || which == heuristicSolution || which == node || which == treeStatus)
       exchange_->take_best_solution(*model_);
-      exchange_->prune_by_incumbent(*model_);
-    }
     return noAction;
   }
   CbcEventHandler* clone() const override { return new SearchWatch(*this); }
