@@ -37,7 +37,7 @@ std::optional<std::vector<int>> soft_unit_literals(const Instance& instance,
 }
 
 bool incumbent_meets_lower_bound(const SearchContext& context) {
-  return context.incumbent.has_model() && context.incumbent.cost() == context.lower_bound;
+  return context.incumbent.has_model() && context.incumbent.cost() == context.bounds.lower();
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::optional<EngineResult> settle_with_free_models(SearchContext& context,
   maxsat::enter_phase("computing the free lower bound");
   const std::optional<Cost> unit_bound = maxsat::unit_clause_lower_bound(instance, stopping);
   if (!unit_bound) return EngineResult::interrupted;
-  context.raise_lower_bound(*unit_bound);
+  context.bounds.raise_lower_bound(*unit_bound);
   if (!context.incumbent.has_model() && context.lendable != nullptr) {
     std::shared_ptr<void> left_after_stop;
     greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping, left_after_stop);

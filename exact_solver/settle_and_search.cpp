@@ -1,5 +1,6 @@
 #include "exact_solver/settle_and_search.h"
 
+#include <cassert>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,37 +25,30 @@ struct RestSearch {
   SearchContext context;
 };
 
-// Every model of the rest, with the settled components' values, is offered to the whole incumbent; every
-// bound on the rest, plus what the settled components cost, bounds the whole.
+// The rest's bounds report to the whole's (shared_state/bounds.h): every model of the rest, with the
+// settled components' values, is offered to the whole incumbent; every bound on the rest, plus what the
+// settled components cost, bounds the whole.
 EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine& engine) {
   const auto state = std::make_shared<RestSearch>(std::move(split), whole.stop_requested);
   whole.hand_over(state);
   const SettledSplit& parts = state->split;
-  const Incumbent& rest_incumbent = state->incumbent;
   SearchContext& rest = state->context;
   whole.statistics = parts.statistics();
   rest.options = whole.options;
-  state->incumbent.on_improvement = [&whole, &parts, &rest_incumbent](Cost) {
-    whole.incumbent.offer(parts.whole_from(rest_incumbent.model()));
-  };
-  rest.on_bounds = [&whole, &parts](Cost lower, Cost) {
-    whole.raise_lower_bound(parts.settled_cost + lower);
-  };
+  rest.bounds.report_to(whole.bounds, parts.settled_cost,
+                        [&parts](const maxsat::Assignment& model) { return parts.whole_from(model); });
   state->incumbent.offer(parts.rest_values());
   // A model of the whole other than the one the split was made under (the split follows the greedy
   // values, which may falsify hard clauses, where the caller found a model elsewhere) gives one of the
   // rest, which then needs no check of its hard clauses.
   if (whole.incumbent.has_model() && whole.incumbent.model() != parts.whole_model)
     state->incumbent.offer(parts.rest_values_of(whole.incumbent.model()));
-  // The settled components cost what they must, so a bound on the whole beyond theirs bounds the rest
-  // (a caller may know one from earlier searches).
-  if (whole.lower_bound > parts.settled_cost) rest.raise_lower_bound(whole.lower_bound - parts.settled_cost);
 
   rest.lendable = &state->split.rest;
   const std::optional<EngineResult> settled = settle_before_search(rest);
   maxsat::enter_phase("search");
   const EngineResult result = settled ? *settled : engine(rest);
-  whole.raise_lower_bound(parts.settled_cost + rest.lower_bound);
+  assert(whole.bounds.lower() >= parts.settled_cost + rest.bounds.lower());
   if (!rest.statistics.empty()) whole.statistics += "\n" + rest.statistics;
   whole.failure = rest.failure;
   return result;

@@ -110,7 +110,7 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   // A bound on the whole tree first: it shows in the progress lines, and it stands if the search is stopped.
   if (!context.stopping()) {
     const Cost root_bound = Search(context, options).bound_root();
-    if (root_bound != kInfiniteCost) context.raise_lower_bound(root_bound);
+    if (root_bound != kInfiniteCost) context.bounds.raise_lower_bound(root_bound);
   }
   SharedSearch shared(context, cubes, options);
   std::vector<std::thread> threads;
@@ -135,7 +135,7 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   }
   // Every cube is exhausted: nothing beats the incumbent anywhere.
   if (!context.incumbent.has_model()) return EngineResult::hard_unsatisfiable;
-  context.raise_lower_bound(context.incumbent.cost());
+  context.bounds.raise_lower_bound(context.incumbent.cost());
   return EngineResult::optimum_proved;
 }
 

@@ -77,7 +77,7 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
       depth_ = frames.size();
       alive = bound_node();
       if (at_root && alive && node_bound_ < no_model_bound_)
-        context_.raise_lower_bound(std::min(node_bound_, upper_bound_));
+        context_.bounds.raise_lower_bound(std::min(node_bound_, upper_bound_));
       at_root = false;
     }
     if (alive) {
@@ -105,7 +105,7 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
 EngineResult Search::finish_exhausted() {
   if (inconsistent_) return EngineResult::gave_up;
   if (!context_.incumbent.has_model()) return EngineResult::hard_unsatisfiable;
-  context_.raise_lower_bound(context_.incumbent.cost());
+  context_.bounds.raise_lower_bound(context_.incumbent.cost());
   return EngineResult::optimum_proved;
 }
 

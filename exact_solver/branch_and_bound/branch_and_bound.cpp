@@ -67,7 +67,7 @@ EngineResult solve_beside_local_search(SearchContext& context, ModelExchange& ex
                                        const LocalSearchHelperOptions& options) {
   maxsat::enter_phase("branch and bound");
   EngineResult result = EngineResult::gave_up;
-  LocalSearchHelper helper(context.instance, context.lower_bound, exchange, options);
+  LocalSearchHelper helper(context.instance, context.bounds.lower(), exchange, options);
   {
     const OutsideModelsLoan loan(context, exchange);
     result = search(context);

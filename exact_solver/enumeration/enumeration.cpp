@@ -174,7 +174,7 @@ EngineResult enumerate(SearchContext& context, const Plan& plan) {
     context.failure = "enumeration: the best assignment's cost disagrees with the checker";
     return EngineResult::gave_up;
   }
-  context.raise_lower_bound(best_cost);
+  context.bounds.raise_lower_bound(best_cost);
   return EngineResult::optimum_proved;
 }
 

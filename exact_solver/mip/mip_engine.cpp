@@ -197,7 +197,7 @@ class CbcSearch final : public MipSearch {
     if (!context.incumbent.has_model()) return 1;
     if (context.incumbent.cost() == 0) return 0;
     const double upper = static_cast<double>(context.incumbent.cost());
-    const double lower = static_cast<double>(std::max(statistics_.lp_bound, context.lower_bound));
+    const double lower = static_cast<double>(std::max(statistics_.lp_bound, context.bounds.lower()));
     return lower >= upper ? 0 : (upper - lower) / upper;
   }
 
@@ -293,12 +293,12 @@ class CbcSearch final : public MipSearch {
   bool raise_to(Cost bound) {
     SearchContext& context = exchange_.context();
     if (context.incumbent.has_model() && bound > context.incumbent.cost()) bound = context.incumbent.cost();
-    context.raise_lower_bound(bound);
+    context.bounds.raise_lower_bound(bound);
     return proved_by_bounds();
   }
   bool proved_by_bounds() const {
     const SearchContext& context = exchange_.context();
-    return context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost();
+    return context.incumbent.has_model() && context.bounds.lower() >= context.incumbent.cost();
   }
   EngineResult proved() {
     statistics_.proof = true;
