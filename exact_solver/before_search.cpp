@@ -15,6 +15,7 @@
 #include "exact_solver/stoppable_reserve.h"
 #include "greedy_start/borrowed_start.h"
 #include "maxsat_core/fill_in_pieces.h"
+#include "maxsat_core/stop_poll.h"
 #include "maxsat_core/stop_signals.h"
 #include "maxsat_core/unit_lower_bound.h"
 
@@ -22,15 +23,13 @@ namespace molvane {
 
 namespace {
 
-// Every this many clauses a pass over all of them asks whether to stop: a few milliseconds' work at most.
-constexpr std::size_t kClausesBetweenLooks = 1 << 14;
-
 // Nothing when a stop request ended the pass.
 std::optional<std::vector<int>> soft_unit_literals(const Instance& instance,
                                                    const std::function<bool()>& stopping) {
   std::vector<int> lits;
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kClauseRead, std::cref(stopping));
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && stopping()) return std::nullopt;
+    if (stop_poll()) return std::nullopt;
     if (!instance.is_hard(i) && instance.clause(i).size() == 1) lits.push_back(instance.clause(i)[0]);
   }
   return lits;
@@ -95,11 +94,10 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
     return interrupted();
   }
   // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes,
-  // more often than in the passes above, as each clause costs the solver several cache misses (a few
-  // microseconds each on a busy machine).
-  constexpr std::size_t kClausesLoadedBetweenLooks = 1 << 10;
+  // more often than in the passes above.
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kCostlyStep, std::cref(stopping));
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesLoadedBetweenLooks == 0 && context.stopping()) return interrupted();
+    if (stop_poll()) return interrupted();
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
   }
   // The greedy pass's values (which falsify some hard clause), else those that satisfy the soft unit

@@ -141,6 +141,7 @@ EngineResult stand_in_busy_engine(SearchContext& context) {
   stand_in_started.store(true);
   for (;;) {
     stand_in_inside.store(false);
+    context.wait_for_turn();
     if (context.stopping()) return EngineResult::interrupted;
     stand_in_inside.store(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);

@@ -70,8 +70,8 @@ struct SearchContext {
   // Adds `state` to engine_state, keeping what is there already (a stop may leave work of several steps);
   // an empty `state` adds nothing.
   void hand_over(std::shared_ptr<void> state);
-  // Set while the engine takes turns with another: every look for a stop request is also where the engine
-  // waits while the turn is the other's (turn_gate.h).
+  // Set while the engine takes turns with another (turn_gate.h): the engine calls wait_for_turn() where it
+  // looks for a stop request, and is parked there while the turn is the other's.
   TurnGate* turns = nullptr;
   // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
   // are whole again before anything else reads them); without it no greedy start is made.
@@ -80,9 +80,11 @@ struct SearchContext {
   // cheaper one up as its incumbent. Null: none.
   ModelExchange* outside_models = nullptr;
 
-  bool stopping() const {
+  // Only reads the flag: it never waits.
+  bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
+  // Where the engine takes turns, waits while the turn is the other engine's; returns at once otherwise.
+  void wait_for_turn() const {
     if (turns) turns->pass();
-    return stop_requested.load(std::memory_order_relaxed);
   }
 };
 

@@ -108,6 +108,7 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   const std::size_t cube_depth = cubes.empty() ? 0 : cubes.front().size();
   options.failed_literal_depth -= std::min(options.failed_literal_depth, cube_depth);
   // A bound on the whole tree first: it shows in the progress lines, and it stands if the search is stopped.
+  context.wait_for_turn();
   if (!context.stopping()) {
     const Cost root_bound = Search(context, options).bound_root();
     if (root_bound != kInfiniteCost) context.bounds.raise_lower_bound(root_bound);

@@ -71,6 +71,7 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
   bool alive = start(assumptions);
   bool at_root = true;
   while (true) {
+    context_.wait_for_turn();
     if (context_.stopping() || !take_up_outside_model()) return EngineResult::interrupted;
     if (alive) {
       ++statistics_.nodes;
@@ -215,6 +216,7 @@ bool Search::add_unit_subsets() {
   resolve_complementary_units();
   InconsistentSubset subset;
   while (!reaches_upper_bound(0)) {
+    context_.wait_for_turn();
     if (context_.stopping() || !finder_.find(subset)) return true;
     ++statistics_.subsets;
     const std::vector<int> clauses = clauses_of(subset);
@@ -274,6 +276,7 @@ Bounding Search::add_failed_literal_subsets(std::vector<Lit>& fixed) {
   finder_.settle();
   choose_variables_to_probe();
   for (const int var : to_probe_) {
+    context_.wait_for_turn();
     if (context_.stopping()) break;
     const Lit lit = positive_lit(var);
     const bool true_fails = finder_.probe(lit, when_true);
@@ -353,8 +356,10 @@ bool Search::record_leaf() {
   for (int var = 0; var < formula_.num_vars(); ++var) {
     model[static_cast<std::size_t>(var) + 1] = formula_.value(var) == Value::true_value ? 1 : 0;
   }
-  const std::optional<maxsat::Evaluation> checked =
-      maxsat::evaluate(context_.instance, model, [this] { return context_.stopping(); });
+  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(context_.instance, model, [this] {
+    context_.wait_for_turn();
+    return context_.stopping();
+  });
   if (!checked) return false;
   const maxsat::Evaluation& evaluation = *checked;
   if (!evaluation.hard_satisfied || evaluation.cost != cost_) {

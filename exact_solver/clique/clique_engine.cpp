@@ -56,6 +56,7 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
   maxsat::enter_phase("clique search");
   const ConflictGraph graph = conflict_graph(shape);
   CliqueSearch search(graph.weight, graph.conflict);
+  context.wait_for_turn();
   if (context.stopping()) return EngineResult::interrupted;
   const Cost total = context.bounds.soft_weight_total();
   // Choosing nothing is always a model: from here on the incumbent has one.
@@ -69,7 +70,11 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
   std::uint64_t improvements = 0;
   bool rejected = false;
   const CliqueSearch::Hooks hooks{
-      .stopping = [&context] { return context.stopping(); },
+      .stopping =
+          [&context] {
+            context.wait_for_turn();
+            return context.stopping();
+          },
       .improved =
           [&](const std::vector<int>& clique) {
             std::vector<char> in(shape.vertices + 1u, 0);

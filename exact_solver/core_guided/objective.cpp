@@ -12,6 +12,7 @@
 #include "exact_solver/core_guided/core_guided_search.h"
 #include "exact_solver/solver_room.h"
 #include "exact_solver/stoppable_reserve.h"
+#include "maxsat_core/stop_poll.h"
 
 namespace molvane {
 
@@ -47,8 +48,7 @@ CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptio
 // over millions of objective literals a tenth of one: a stop request is looked at every thousand items. In
 // the set-up it leaves the formula unfinished (run() then stops before using it).
 bool CoreGuidedSearch::stopping_at(std::size_t index) const {
-  constexpr std::size_t kItemsBetweenLooks = 1 << 10;
-  return index % kItemsBetweenLooks == 0 && context_.stopping();
+  return index % maxsat::poll_interval::kCostlyStep == 0 && context_.stopping();
 }
 
 void CoreGuidedSearch::add_hard_clauses() {

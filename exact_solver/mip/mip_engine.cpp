@@ -67,6 +67,7 @@ class Exchange {
   // Also the place where the thread waits while the turn is another engine's; once a stop was seen,
   // nothing CBC says afterwards is taken as a bound (an LP cut short may look infeasible).
   bool stopping() {
+    context_->wait_for_turn();
     if (context_->stopping()) stopped_ = true;
     return stopped_;
   }
@@ -230,6 +231,7 @@ class CbcSearch final : public MipSearch {
     start_from_incumbent(model);
     model.branchAndBound();
     statistics_.nodes = model.getNodeCount();
+    context.wait_for_turn();
     if (exchange_.stopped() || context.stopping()) return EngineResult::interrupted;
     exchange_.take_best_solution(model);
     if (model.status() != 0) return EngineResult::gave_up;
@@ -325,6 +327,7 @@ bool mip_engine_applies(const Instance& instance) {
 std::shared_ptr<MipSearch> prepare_mip_search(SearchContext& context) {
   if (!mip_engine_applies(context.instance)) return nullptr;
   std::optional<ZeroOneProgram> program = mip::zero_one_program(context.instance);
+  context.wait_for_turn();
   if (!program || context.stopping()) return nullptr;
   auto search = std::make_shared<CbcSearch>(context, std::move(*program));
   if (!search->solve_root()) return nullptr;
