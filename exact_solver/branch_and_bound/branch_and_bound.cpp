@@ -67,12 +67,21 @@ EngineResult solve_beside_local_search(SearchContext& context, ModelExchange& ex
                                        const LocalSearchHelperOptions& options) {
   maxsat::enter_phase("branch and bound");
   EngineResult result = EngineResult::gave_up;
-  LocalSearchHelper helper(context.instance, context.bounds.lower(), exchange, options);
-  {
+  LocalSearchHelper helper(context.instance, context.bounds.lower(), exchange, options, context.turns);
+  // Stopping the helper waits for its thread, which may be parked with the engine: this thread stays out of
+  // the turns meanwhile, or the gate could never close.
+  const auto stop_helper = [&helper, &context] {
+    const TurnGate::Absence joining(context.turns);
+    helper.stop();
+  };
+  try {
     const OutsideModelsLoan loan(context, exchange);
     result = search(context);
+  } catch (...) {
+    stop_helper();
+    throw;
   }
-  helper.stop();
+  stop_helper();
   if (result == EngineResult::interrupted || result == EngineResult::gave_up)
     take_up_last_model(context, exchange);
   add_statistics(context, helper, exchange);
