@@ -8,6 +8,7 @@
 #include "exact_solver/before_search.h"
 #include "exact_solver/settled_components.h"
 #include "maxsat_core/stop_signals.h"
+#include "maxsat_core/unit_lower_bound.h"
 
 namespace molvane {
 
@@ -25,6 +26,14 @@ struct RestSearch {
   SearchContext context;
 };
 
+// The settled components pay what the free bound asks of them there and no more, which is what lets their
+// cost stand in for them in every bound: the whole's free bound is theirs plus the rest's.
+[[maybe_unused]] bool settled_cost_is_their_free_bound(const Instance& whole, const SettledSplit& parts) {
+  const std::optional<Cost> whole_bound = maxsat::unit_clause_lower_bound(whole);
+  const std::optional<Cost> rest_bound = maxsat::unit_clause_lower_bound(parts.rest);
+  return whole_bound && rest_bound && *whole_bound == parts.settled_cost + *rest_bound;
+}
+
 // The rest's bounds report to the whole's (shared_state/bounds.h): every model of the rest, with the
 // settled components' values, is offered to the whole incumbent; every bound on the rest, plus what the
 // settled components cost, bounds the whole.
@@ -32,6 +41,7 @@ EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine&
   const auto state = std::make_shared<RestSearch>(std::move(split), whole.stop_requested);
   whole.hand_over(state);
   const SettledSplit& parts = state->split;
+  assert(settled_cost_is_their_free_bound(whole.instance, parts));
   SearchContext& rest = state->context;
   whole.statistics = parts.statistics();
   rest.options = whole.options;

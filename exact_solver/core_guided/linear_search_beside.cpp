@@ -1,6 +1,7 @@
 #include "exact_solver/core_guided/linear_search_beside.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -133,6 +134,7 @@ int LinearSearchBeside::violated_by(const maxsat::Assignment& model) const {
 
 // Released after the models, so that the main loop, reading it first, then finds the model it bounds.
 void LinearSearchBeside::refute(int allowed) {
+  assert(oracle_->last_result() == SatResult::unsatisfiable);  // never a solve a stop cut short
   refuted_at_most_.store(allowed, std::memory_order_release);
   refuted_flag_.store(true, std::memory_order_release);
 }
