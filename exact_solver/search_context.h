@@ -23,7 +23,6 @@
 
 namespace molvane {
 
-class ModelExchange;
 class SatOracle;
 
 struct SearchContext {
@@ -76,9 +75,6 @@ struct SearchContext {
   // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
   // are whole again before anything else reads them); without it no greedy start is made.
   Instance* lendable = nullptr;
-  // Models a search beside the engine found (model_exchange.h); an engine that looks at them takes each
-  // cheaper one up as its incumbent. Null: none.
-  ModelExchange* outside_models = nullptr;
 
   // Only reads the flag: it never waits.
   bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }

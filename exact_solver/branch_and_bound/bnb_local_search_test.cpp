@@ -81,15 +81,14 @@ TEST(SearchOutsideModels, TakesUpOnlyWhatTheIncumbentKeeps) {
         exchange.publish(*invalid);
       }
       SearchContext context(instance, incumbent, never_stop);
-      context.outside_models = &exchange;
       EngineResult result = EngineResult::gave_up;
       std::uint64_t taken_by_search = 0;
       if (c.workers == 1) {
-        Search search(context);
+        Search search(context, {}, &exchange);
         result = search.run();
         taken_by_search = search.statistics().outside_models_taken_up;
       } else {
-        result = search_cubes(context, make_cubes(instance, 3), c.workers);
+        result = search_cubes(context, make_cubes(instance, 3), c.workers, {}, &exchange);
         taken_by_search = exchange.taken_up();
       }
       ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;

@@ -11,12 +11,13 @@
 
 namespace molvane::bnb {
 
-Search::Search(SearchContext& context, SearchOptions options)
+Search::Search(SearchContext& context, SearchOptions options, ModelExchange* outside_models)
     : context_(context),
       options_(options),
       formula_(context.instance),
       finder_(formula_),
       heuristic_(formula_),
+      outside_models_(outside_models),
       unit_of_(2 * static_cast<std::size_t>(formula_.num_vars()), -1) {
   if (options_.ignore_residue_pieces)
     if (const std::optional<Weight> common = common_weight_part(context.instance))
@@ -374,7 +375,7 @@ bool Search::record_leaf() {
 // A cheaper model lowers the upper bound from the next node on. The nodes above were bounded against a
 // higher one: what they cut or fixed holds all the more.
 bool Search::take_up_outside_model() {
-  ModelExchange* const exchange = context_.outside_models;
+  ModelExchange* const exchange = outside_models_;
   if (exchange == nullptr || exchange->version() == outside_version_) return true;
   outside_version_ = exchange->take(outside_model_);
   if (!keep_offered(outside_model_)) return !context_.incumbent.check_cut_short();

@@ -16,27 +16,14 @@ namespace {
 constexpr int kCubeVariables = 5;
 constexpr unsigned kMaxWorkers = 4;
 
-EngineResult search(SearchContext& context) {
+EngineResult search(SearchContext& context, ModelExchange& outside_models) {
   const unsigned workers = context.options.threads > 0
                                ? context.options.threads
                                : std::min(std::thread::hardware_concurrency(), kMaxWorkers);
-  if (workers < 2) return bnb::Search(context).run();
-  return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers);
+  if (workers < 2) return bnb::Search(context, {}, &outside_models).run();
+  return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers, {},
+                           &outside_models);
 }
-
-// Lends the exchange to the context for the search's length.
-class OutsideModelsLoan {
- public:
-  OutsideModelsLoan(SearchContext& context, ModelExchange& exchange) : context_(context) {
-    context_.outside_models = &exchange;
-  }
-  ~OutsideModelsLoan() { context_.outside_models = nullptr; }
-  OutsideModelsLoan(const OutsideModelsLoan&) = delete;
-  OutsideModelsLoan& operator=(const OutsideModelsLoan&) = delete;
-
- private:
-  SearchContext& context_;
-};
 
 // A search that ended without a proof may not have looked at the local search's last model yet.
 void take_up_last_model(SearchContext& context, ModelExchange& exchange) {
@@ -75,8 +62,7 @@ EngineResult solve_beside_local_search(SearchContext& context, ModelExchange& ex
     helper.stop();
   };
   try {
-    const OutsideModelsLoan loan(context, exchange);
-    result = search(context);
+    result = search(context, exchange);
   } catch (...) {
     stop_helper();
     throw;
