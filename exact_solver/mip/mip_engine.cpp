@@ -198,7 +198,9 @@ class CbcSearch final : public MipSearch {
     if (!context.incumbent.has_model()) return 1;
     if (context.incumbent.cost() == 0) return 0;
     const double upper = static_cast<double>(context.incumbent.cost());
-    const double lower = static_cast<double>(std::max(statistics_.lp_bound, context.bounds.lower()));
+    // The LP's own bound: the shares the engine choice goes by were measured on it, and a bound another
+    // engine proved says nothing of how well the LP bounds the instance.
+    const double lower = static_cast<double>(statistics_.lp_bound);
     return lower >= upper ? 0 : (upper - lower) / upper;
   }
 
