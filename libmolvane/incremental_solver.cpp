@@ -135,7 +135,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   context.lendable = &instance;
   context.options = options_;
   if (const std::optional<Cost> bound = kept_lower_bound(assumptions)) {
-    context.raise_lower_bound(*bound);
+    context.bounds.raise_lower_bound(*bound);
     reuse_.lower_bound = true;
   }
   // The program's path, but for the check of the hard clauses, which the SAT solver kept between solves
@@ -148,7 +148,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   // The check on the kept SAT solver, for a problem without a known model: the code when it ends the solve.
   const auto check_kept = [&]() -> std::optional<SolveCode> {
     const std::optional<SolveCode> code = check_hard_clauses(assumptions, incumbent, greedy);
-    if (code && *code != SolveCode::no_model) lower_bound_ = context.lower_bound;
+    if (code && *code != SolveCode::no_model) lower_bound_ = context.bounds.lower();
     return code;
   };
   EngineResult result = EngineResult::gave_up;
@@ -163,7 +163,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
     if (!settled && !incumbent.has_model()) {
       if (const std::optional<SolveCode> code = check_kept()) return *code;
       // Its model may be the optimum the free bound allows.
-      if (incumbent.cost() == context.lower_bound) settled = EngineResult::optimum_proved;
+      if (incumbent.cost() == context.bounds.lower()) settled = EngineResult::optimum_proved;
     }
     ComponentCounts split;
     result = settled ? *settled : search_after_free_models(context, greedy, engine, &split);
@@ -175,14 +175,14 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   std::string problem_found;
   const maxsat::Status status = answer_status(result, context, problem_found);
   // A search that found something amiss proved nothing.
-  if (problem_found.empty()) lower_bound_ = context.lower_bound;
+  if (problem_found.empty()) lower_bound_ = context.bounds.lower();
   if (incumbent.has_model()) {
     model_ = incumbent.model();
     cost_ = incumbent.cost();
   }
   // A bound is kept only from a search that found nothing amiss.
   if (problem_found.empty())
-    keep_proof(assumptions, context.lower_bound, incumbent.has_model() ? &model_ : nullptr);
+    keep_proof(assumptions, context.bounds.lower(), incumbent.has_model() ? &model_ : nullptr);
   switch (status) {
     case maxsat::Status::optimum:
       return SolveCode::optimum;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "maxsat_core/stop_poll.h"
+
 namespace maxsat {
 namespace {
 
@@ -21,7 +23,6 @@ Evaluation evaluate(const Instance& instance, const Assignment& model) {
 
 std::optional<Evaluation> evaluate(const Instance& instance, const Assignment& model,
                                    const std::function<bool()>& should_stop) {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 14;
   Evaluation result;
   const std::size_t n = instance.num_clauses();
   if (model.size() < static_cast<std::size_t>(instance.num_vars) + 1) {
@@ -34,7 +35,7 @@ std::optional<Evaluation> evaluate(const Instance& instance, const Assignment& m
   }
   for (std::size_t i = 0; i < n; ++i) {
     // Not before the first piece: a small instance is always checked in full, even once a stop is asked.
-    if (i % kClausesBetweenLooks == 0 && i != 0 && should_stop && should_stop()) return std::nullopt;
+    if (i % poll_interval::kClauseRead == 0 && i != 0 && should_stop && should_stop()) return std::nullopt;
     if (satisfied(instance.clause(i), model)) continue;
     if (instance.is_hard(i)) {
       if (!result.violated_hard) result.violated_hard = i;

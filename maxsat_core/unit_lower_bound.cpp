@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "maxsat_core/fill_in_pieces.h"
+#include "maxsat_core/stop_poll.h"
 
 namespace maxsat {
 namespace {
-
-// Every this many clauses the pass asks whether to stop: a few milliseconds' work at most.
-constexpr std::size_t kClausesBetweenLooks = 1 << 14;
 
 enum : std::uint8_t { kForcedTrue = 1, kForcedFalse = 2 };
 
@@ -30,8 +28,9 @@ Cost bound_with_sums_in(const Instance& instance, const std::function<bool()>& s
       !assign_in_pieces(forced, vars, std::uint8_t{0}, should_stop))
     throw Stopped{};
   Cost bound = 0;
+  StopPoll stop_poll(poll_interval::kClauseRead, [&should_stop] { return should_stop && should_stop(); });
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && should_stop && should_stop()) throw Stopped{};
+    if (stop_poll()) throw Stopped{};
     if (instance.clause_begin[i + 1] - instance.clause_begin[i] > 1) continue;
     const std::span<const int> clause = instance.clause(i);
     if (clause.empty()) {

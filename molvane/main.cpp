@@ -173,7 +173,7 @@ int solve(const CommandLine& line, const EnvironmentSettings& environment,
   context.lendable = &instance;
   context.options = environment.engines;
   for (const std::string& warning : environment.warnings) progress.comment(warning);
-  context.on_bounds = [&](Cost lower, Cost) {
+  context.bounds.on_raised = [&](Cost lower, Cost) {
     progress.bounds(lower, incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt);
   };
 
@@ -189,7 +189,7 @@ int solve(const CommandLine& line, const EnvironmentSettings& environment,
   const std::optional<Cost> upper =
       incumbent.has_model() ? std::optional<Cost>(incumbent.cost()) : std::nullopt;
   maxsat::enter_phase("writing the answer");
-  progress.bounds(context.lower_bound, upper, true);
+  progress.bounds(context.bounds.lower(), upper, true);
   if (!context.statistics.empty()) progress.comment(context.statistics);
   if (!line.quiet) maxsat::print(maxsat::stop_request_note());
   const bool with_model = incumbent.has_model() && status != maxsat::Status::unknown;

@@ -6,7 +6,8 @@
 //
 // It starts only after a short delay, so that instances branch and bound settles at once pay nothing for
 // it, and it runs until it stops improving for a while, or until it is stopped (at its next flip) when
-// branch and bound ends.
+// branch and bound ends. Where branch and bound takes turns with another engine, the local search takes
+// part in them too: it is parked, between two stretches of flips, while the turn is the other engine's.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,7 @@
 
 #include "exact_solver/shared_state/model_exchange.h"
 #include "exact_solver/shared_state/search_context.h"
+#include "exact_solver/shared_state/turn_gate.h"
 #include "maxsat_core/instance.h"
 
 namespace molvane::bnb {
@@ -36,19 +38,21 @@ struct LocalSearchHelperOptions {
 class LocalSearchHelper {
  public:
   // Starts the thread (without one to be had, there is no local search). `lower_bound`: no model costs
-  // less; the search ends when it reaches it.
+  // less; the search ends when it reaches it. `turns` (may be null): the gate of the turns its engine
+  // takes, which it passes between stretches of flips once its delay is over.
   LocalSearchHelper(const maxsat::Instance& instance, maxsat::Cost lower_bound, ModelExchange& exchange,
-                    const LocalSearchHelperOptions& options);
+                    const LocalSearchHelperOptions& options, TurnGate* turns = nullptr);
   ~LocalSearchHelper() { stop(); }
   LocalSearchHelper(const LocalSearchHelper&) = delete;
   LocalSearchHelper& operator=(const LocalSearchHelper&) = delete;
 
-  // Ends the search at its next flip and waits for the thread.
+  // Ends the search at its next flip and waits for the thread. A caller taking part in the turns stays
+  // out of them meanwhile (TurnGate::Absence), or the gate could close on the search parked.
   void stop();
 
-  // After stop(): whether the search got past its delay, and the flips it made.
+  // After stop(): whether the search got past its delay. The flips it made, up to its last stretch.
   bool started() const { return started_; }
-  std::uint64_t flips() const { return flips_; }
+  std::uint64_t flips() const { return flips_.load(std::memory_order_relaxed); }
 
  private:
   void run();
@@ -59,11 +63,12 @@ class LocalSearchHelper {
   const maxsat::Cost lower_bound_;
   ModelExchange& exchange_;
   const LocalSearchHelperOptions options_;
+  TurnGate* const turns_;
   std::mutex lock_;
   std::condition_variable stop_requested_;
   std::atomic<bool> stopping_{false};
   bool started_ = false;
-  std::uint64_t flips_ = 0;
+  std::atomic<std::uint64_t> flips_{0};
   std::thread thread_;  // last: starts once the rest is built
 };
 

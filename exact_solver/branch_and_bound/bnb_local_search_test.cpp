@@ -1,7 +1,7 @@
 // Branch and bound with a local search beside it: the search takes up the models published beside it
 // (only those the incumbent keeps), the helper publishes models of the hard clauses and stops when told,
-// and the whole engine takes up what its helper found. Each waits for events, not for time: a closed turn
-// gate holds branch and bound at its first look for a stop request while the helper works.
+// the helper is parked with its engine between turns, and the whole engine takes up what is published
+// beside it. Each waits for events, not for time.
 #include "exact_solver/branch_and_bound/bnb_local_search.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "exact_solver/branch_and_bound/bnb_parallel.h"
 #include "exact_solver/branch_and_bound/bnb_search.h"
@@ -80,15 +81,14 @@ TEST(SearchOutsideModels, TakesUpOnlyWhatTheIncumbentKeeps) {
         exchange.publish(*invalid);
       }
       SearchContext context(instance, incumbent, never_stop);
-      context.outside_models = &exchange;
       EngineResult result = EngineResult::gave_up;
       std::uint64_t taken_by_search = 0;
       if (c.workers == 1) {
-        Search search(context);
+        Search search(context, {}, &exchange);
         result = search.run();
         taken_by_search = search.statistics().outside_models_taken_up;
       } else {
-        result = search_cubes(context, make_cubes(instance, 3), c.workers);
+        result = search_cubes(context, make_cubes(instance, 3), c.workers, {}, &exchange);
         taken_by_search = exchange.taken_up();
       }
       ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
@@ -125,9 +125,36 @@ TEST(LocalSearchHelper, StoppedDuringItsDelayNeverStarts) {
   EXPECT_EQ(exchange.version(), 0u);
 }
 
-// Branch and bound is held at the gate before its first node until its helper has published a model;
-// from no incumbent, that model is a better one, and the engine must take it up and say so.
-TEST(BranchAndBoundBesideLocalSearch, TakesUpTheHelpersModelsAndCountsThem) {
+// Parked with its engine: while the turn gate is closed the helper makes no flip, and it goes on once the
+// gate opens again.
+TEST(LocalSearchHelper, MakesNoFlipWhileTheTurnIsAnotherEngines) {
+  // x1 and -x1, both soft: every assignment costs 1, so the search never reaches its lower bound of 0.
+  maxsat::Instance instance;
+  instance.add_clause(std::vector<int>{1}, 1);
+  instance.add_clause(std::vector<int>{-1}, 1);
+  const auto flips_pass = [](const LocalSearchHelper& helper, std::uint64_t beyond) {
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (helper.flips() <= beyond && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(1ms);
+    return helper.flips() > beyond;
+  };
+  ModelExchange exchange;
+  TurnGate gate;
+  gate.open();
+  LocalSearchHelper helper(instance, 0, exchange, {.delay = 0s, .flips_without_progress = UINT64_MAX}, &gate);
+  ASSERT_TRUE(flips_pass(helper, 0));
+  gate.close();  // returns once the helper is parked
+  const std::uint64_t parked_at = helper.flips();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(helper.flips(), parked_at);
+  gate.open();
+  EXPECT_TRUE(flips_pass(helper, parked_at));
+  helper.stop();
+}
+
+// From no incumbent, a model published beside branch and bound is a better one: the engine must take it up
+// and count it, with one worker and with cubes.
+TEST(BranchAndBoundBesideLocalSearch, TakesUpPublishedModelsAndCountsThem) {
   const std::atomic<bool> never_stop{false};
   for (const unsigned threads : {1u, 2u}) {
     for (int seed = 0; seed < 6; ++seed) {
@@ -138,21 +165,17 @@ TEST(BranchAndBoundBesideLocalSearch, TakesUpTheHelpersModelsAndCountsThem) {
       Incumbent incumbent(instance);
       SearchContext context(instance, incumbent, never_stop);
       context.options.threads = threads;
-      TurnGate gate;  // closed
-      context.turns = &gate;
       ModelExchange exchange;
-      EngineResult result = EngineResult::gave_up;
-      std::thread engine([&] { result = solve_beside_local_search(context, exchange, {.delay = 0s}); });
-      const bool published = wait_for_publication(exchange);
-      gate.open();
-      engine.join();
-      ASSERT_TRUE(published);
+      exchange.publish(best->model);
+      const EngineResult result = solve_beside_local_search(context, exchange, {.delay = 0s});
       ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
       EXPECT_TRUE(test_support::check_model(instance, incumbent.model()).cost == best->optimum);
       EXPECT_GE(exchange.taken_up(), 1u);
-      EXPECT_EQ(counter(context.statistics, "local_search_improvements"),
-                static_cast<long>(exchange.taken_up()))
-          << context.statistics;
+      // The line is there once the helper started, which on these small instances it may not have.
+      const std::optional<long> counted = counter(context.statistics, "local_search_improvements");
+      if (counted) {
+        EXPECT_EQ(*counted, static_cast<long>(exchange.taken_up())) << context.statistics;
+      }
     }
   }
 }

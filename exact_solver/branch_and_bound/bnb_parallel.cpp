@@ -39,12 +39,13 @@ namespace {
 // What the workers share; every access to `best` goes through `lock`.
 struct SharedSearch {
   SharedSearch(SearchContext& whole, const std::vector<std::vector<Lit>>& all_cubes,
-               SearchOptions search_options)
-      : context(whole), cubes(all_cubes), options(search_options) {}
+               SearchOptions search_options, ModelExchange* models_beside)
+      : context(whole), cubes(all_cubes), options(search_options), outside_models(models_beside) {}
 
   SearchContext& context;
   const std::vector<std::vector<Lit>>& cubes;
   SearchOptions options;
+  ModelExchange* outside_models;
   std::mutex lock;
   std::atomic<std::size_t> next_cube{0};
   std::atomic<bool> abandoned{false};  // a cube was interrupted or gave up: the others need not finish
@@ -79,8 +80,7 @@ bool search_cube(SharedSearch& shared, const std::vector<Lit>& cube) {
   SearchContext context(shared.context.instance, local, shared.context.stop_requested);
   context.options = shared.context.options;
   context.turns = shared.context.turns;
-  context.outside_models = shared.context.outside_models;
-  Search search(context, shared.options);
+  Search search(context, shared.options, shared.outside_models);
   const EngineResult result = search.run(cube);
   if (result == EngineResult::optimum_proved || result == EngineResult::hard_unsatisfiable) return true;
   record_failure(shared, result, context.failure);
@@ -103,16 +103,17 @@ void work(SharedSearch& shared) {
 }  // namespace
 
 EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<Lit>>& cubes,
-                          unsigned workers, SearchOptions options) {
+                          unsigned workers, SearchOptions options, ModelExchange* outside_models) {
   // The first levels of each cube stand for levels below the cube's own variables.
   const std::size_t cube_depth = cubes.empty() ? 0 : cubes.front().size();
   options.failed_literal_depth -= std::min(options.failed_literal_depth, cube_depth);
   // A bound on the whole tree first: it shows in the progress lines, and it stands if the search is stopped.
+  context.wait_for_turn();
   if (!context.stopping()) {
     const Cost root_bound = Search(context, options).bound_root();
-    if (root_bound != kInfiniteCost) context.raise_lower_bound(root_bound);
+    if (root_bound != kInfiniteCost) context.bounds.raise_lower_bound(root_bound);
   }
-  SharedSearch shared(context, cubes, options);
+  SharedSearch shared(context, cubes, options, outside_models);
   std::vector<std::thread> threads;
   try {
     for (unsigned i = 1; i < workers; ++i)
@@ -135,7 +136,7 @@ EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<
   }
   // Every cube is exhausted: nothing beats the incumbent anywhere.
   if (!context.incumbent.has_model()) return EngineResult::hard_unsatisfiable;
-  context.raise_lower_bound(context.incumbent.cost());
+  context.bounds.raise_lower_bound(context.incumbent.cost());
   return EngineResult::optimum_proved;
 }
 

@@ -18,8 +18,10 @@ namespace molvane::bnb {
 // none). A variable fixed by mirror symmetry is never among them: every cube's search fixes it itself.
 std::vector<std::vector<Lit>> make_cubes(const maxsat::Instance& instance, int variables);
 
-// Searches the cubes with `workers` threads; the same answers and guarantees as Search::run.
+// Searches the cubes with `workers` threads; the same answers and guarantees as Search::run, and the same
+// take-up of `outside_models` (may be null) in every cube.
 EngineResult search_cubes(SearchContext& context, const std::vector<std::vector<Lit>>& cubes,
-                          unsigned workers, SearchOptions options = {});
+                          unsigned workers, SearchOptions options = {},
+                          ModelExchange* outside_models = nullptr);
 
 }  // namespace molvane::bnb

@@ -11,12 +11,13 @@
 
 namespace molvane::bnb {
 
-Search::Search(SearchContext& context, SearchOptions options)
+Search::Search(SearchContext& context, SearchOptions options, ModelExchange* outside_models)
     : context_(context),
       options_(options),
       formula_(context.instance),
       finder_(formula_),
       heuristic_(formula_),
+      outside_models_(outside_models),
       unit_of_(2 * static_cast<std::size_t>(formula_.num_vars()), -1) {
   if (options_.ignore_residue_pieces)
     if (const std::optional<Weight> common = common_weight_part(context.instance))
@@ -71,13 +72,14 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
   bool alive = start(assumptions);
   bool at_root = true;
   while (true) {
+    context_.wait_for_turn();
     if (context_.stopping() || !take_up_outside_model()) return EngineResult::interrupted;
     if (alive) {
       ++statistics_.nodes;
       depth_ = frames.size();
       alive = bound_node();
       if (at_root && alive && node_bound_ < no_model_bound_)
-        context_.raise_lower_bound(std::min(node_bound_, upper_bound_));
+        context_.bounds.raise_lower_bound(std::min(node_bound_, upper_bound_));
       at_root = false;
     }
     if (alive) {
@@ -105,7 +107,7 @@ EngineResult Search::run(std::span<const Lit> assumptions) {
 EngineResult Search::finish_exhausted() {
   if (inconsistent_) return EngineResult::gave_up;
   if (!context_.incumbent.has_model()) return EngineResult::hard_unsatisfiable;
-  context_.raise_lower_bound(context_.incumbent.cost());
+  context_.bounds.raise_lower_bound(context_.incumbent.cost());
   return EngineResult::optimum_proved;
 }
 
@@ -215,6 +217,7 @@ bool Search::add_unit_subsets() {
   resolve_complementary_units();
   InconsistentSubset subset;
   while (!reaches_upper_bound(0)) {
+    context_.wait_for_turn();
     if (context_.stopping() || !finder_.find(subset)) return true;
     ++statistics_.subsets;
     const std::vector<int> clauses = clauses_of(subset);
@@ -274,6 +277,7 @@ Bounding Search::add_failed_literal_subsets(std::vector<Lit>& fixed) {
   finder_.settle();
   choose_variables_to_probe();
   for (const int var : to_probe_) {
+    context_.wait_for_turn();
     if (context_.stopping()) break;
     const Lit lit = positive_lit(var);
     const bool true_fails = finder_.probe(lit, when_true);
@@ -353,8 +357,10 @@ bool Search::record_leaf() {
   for (int var = 0; var < formula_.num_vars(); ++var) {
     model[static_cast<std::size_t>(var) + 1] = formula_.value(var) == Value::true_value ? 1 : 0;
   }
-  const std::optional<maxsat::Evaluation> checked =
-      maxsat::evaluate(context_.instance, model, [this] { return context_.stopping(); });
+  const std::optional<maxsat::Evaluation> checked = maxsat::evaluate(context_.instance, model, [this] {
+    context_.wait_for_turn();
+    return context_.stopping();
+  });
   if (!checked) return false;
   const maxsat::Evaluation& evaluation = *checked;
   if (!evaluation.hard_satisfied || evaluation.cost != cost_) {
@@ -369,7 +375,7 @@ bool Search::record_leaf() {
 // A cheaper model lowers the upper bound from the next node on. The nodes above were bounded against a
 // higher one: what they cut or fixed holds all the more.
 bool Search::take_up_outside_model() {
-  ModelExchange* const exchange = context_.outside_models;
+  ModelExchange* const exchange = outside_models_;
   if (exchange == nullptr || exchange->version() == outside_version_) return true;
   outside_version_ = exchange->take(outside_model_);
   if (!keep_offered(outside_model_)) return !context_.incumbent.check_cut_short();

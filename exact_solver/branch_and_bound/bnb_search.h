@@ -23,6 +23,7 @@
 #include "exact_solver/branch_and_bound/bnb_branching.h"
 #include "exact_solver/branch_and_bound/bnb_formula.h"
 #include "exact_solver/branch_and_bound/bnb_subsets.h"
+#include "exact_solver/shared_state/model_exchange.h"
 #include "exact_solver/shared_state/search_context.h"
 
 namespace molvane::bnb {
@@ -65,7 +66,7 @@ struct SearchStatistics {
   std::uint64_t failed_literal_subsets = 0;
   std::uint64_t fixed_literals = 0;  // literals fixed by bounding
   std::uint64_t leaves = 0;
-  std::uint64_t outside_models_taken_up = 0;  // models of context.outside_models that became the incumbent
+  std::uint64_t outside_models_taken_up = 0;  // outside models that became the incumbent
 };
 
 // How a round of bounding ended: the node is cut, the bound is final for the node (literals may have been
@@ -74,7 +75,9 @@ enum class Bounding { cut, settled, again };
 
 class Search {
  public:
-  Search(SearchContext& context, SearchOptions options = {});
+  // `outside_models` (may be null): models a search beside it publishes, each cheaper one taken up as the
+  // incumbent at the next node.
+  Search(SearchContext& context, SearchOptions options = {}, ModelExchange* outside_models = nullptr);
   // Searches the whole tree, or only the part where the `assumptions` hold (a cube: the search is then
   // exhaustive for that part alone, and so is what it returns).
   EngineResult run(std::span<const Lit> assumptions = {});
@@ -133,6 +136,7 @@ class Search {
   std::vector<int> unit_queue_;
   std::vector<int> to_probe_;  // scratch of add_failed_literal_subsets
   std::vector<std::pair<int, int>> probe_scores_;
+  ModelExchange* const outside_models_;
   std::uint64_t outside_version_ = 0;  // of the last outside model looked at
   maxsat::Assignment outside_model_;   // scratch of take_up_outside_model
   std::vector<int> unit_of_;  // per literal: a unit clause of it, -1 (scratch of resolve_complementary_units)

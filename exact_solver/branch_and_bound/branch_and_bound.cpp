@@ -16,27 +16,14 @@ namespace {
 constexpr int kCubeVariables = 5;
 constexpr unsigned kMaxWorkers = 4;
 
-EngineResult search(SearchContext& context) {
+EngineResult search(SearchContext& context, ModelExchange& outside_models) {
   const unsigned workers = context.options.threads > 0
                                ? context.options.threads
                                : std::min(std::thread::hardware_concurrency(), kMaxWorkers);
-  if (workers < 2) return bnb::Search(context).run();
-  return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers);
+  if (workers < 2) return bnb::Search(context, {}, &outside_models).run();
+  return bnb::search_cubes(context, bnb::make_cubes(context.instance, kCubeVariables), workers, {},
+                           &outside_models);
 }
-
-// Lends the exchange to the context for the search's length.
-class OutsideModelsLoan {
- public:
-  OutsideModelsLoan(SearchContext& context, ModelExchange& exchange) : context_(context) {
-    context_.outside_models = &exchange;
-  }
-  ~OutsideModelsLoan() { context_.outside_models = nullptr; }
-  OutsideModelsLoan(const OutsideModelsLoan&) = delete;
-  OutsideModelsLoan& operator=(const OutsideModelsLoan&) = delete;
-
- private:
-  SearchContext& context_;
-};
 
 // A search that ended without a proof may not have looked at the local search's last model yet.
 void take_up_last_model(SearchContext& context, ModelExchange& exchange) {
@@ -67,12 +54,20 @@ EngineResult solve_beside_local_search(SearchContext& context, ModelExchange& ex
                                        const LocalSearchHelperOptions& options) {
   maxsat::enter_phase("branch and bound");
   EngineResult result = EngineResult::gave_up;
-  LocalSearchHelper helper(context.instance, context.lower_bound, exchange, options);
-  {
-    const OutsideModelsLoan loan(context, exchange);
-    result = search(context);
+  LocalSearchHelper helper(context.instance, context.bounds.lower(), exchange, options, context.turns);
+  // Stopping the helper waits for its thread, which may be parked with the engine: this thread stays out of
+  // the turns meanwhile, or the gate could never close.
+  const auto stop_helper = [&helper, &context] {
+    const TurnGate::Absence joining(context.turns);
+    helper.stop();
+  };
+  try {
+    result = search(context, exchange);
+  } catch (...) {
+    stop_helper();
+    throw;
   }
-  helper.stop();
+  stop_helper();
   if (result == EngineResult::interrupted || result == EngineResult::gave_up)
     take_up_last_model(context, exchange);
   add_statistics(context, helper, exchange);

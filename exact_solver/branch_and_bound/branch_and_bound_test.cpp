@@ -154,7 +154,7 @@ void expect_brute_force_answer(const maxsat::Instance& instance,
   }
   ASSERT_EQ(result, EngineResult::optimum_proved) << context.failure;
   EXPECT_TRUE(test_support::check_model(instance, incumbent.model()).cost == best->optimum);
-  EXPECT_TRUE(context.lower_bound == best->optimum);
+  EXPECT_TRUE(context.bounds.lower() == best->optimum);
 }
 
 struct Variant {
@@ -261,7 +261,7 @@ TEST(SearchPatterns, ProvesTheOptimum) {
     SearchContext context(instance, incumbent, never_stop);
     ASSERT_EQ(Search(context).run(), EngineResult::optimum_proved) << context.failure;
     EXPECT_TRUE(incumbent.cost() == pattern.optimum) << maxsat::to_decimal(incumbent.cost());
-    EXPECT_TRUE(context.lower_bound == pattern.optimum);
+    EXPECT_TRUE(context.bounds.lower() == pattern.optimum);
   }
 }
 
@@ -422,7 +422,7 @@ TEST(SearchStop, ReturnsInterruptedWithoutClaim) {
   SearchContext context(instance, incumbent, stop);
   EXPECT_EQ(Search(context).run(), EngineResult::interrupted);
   EXPECT_EQ(search_cubes(context, make_cubes(instance, 4), 2), EngineResult::interrupted);
-  EXPECT_TRUE(context.lower_bound == 0);
+  EXPECT_TRUE(context.bounds.lower() == 0);
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
   maxsat::enter_phase("clique search");
   const ConflictGraph graph = conflict_graph(shape);
   CliqueSearch search(graph.weight, graph.conflict);
+  context.wait_for_turn();
   if (context.stopping()) return EngineResult::interrupted;
-  const Cost total = context.soft_weight_total;
+  const Cost total = context.bounds.soft_weight_total();
   // Choosing nothing is always a model: from here on the incumbent has one.
   if (!context.incumbent.has_model())
     context.incumbent.offer(shape.model(std::vector<char>(shape.vertices + 1u, 0)));
@@ -69,7 +70,11 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
   std::uint64_t improvements = 0;
   bool rejected = false;
   const CliqueSearch::Hooks hooks{
-      .stopping = [&context] { return context.stopping(); },
+      .stopping =
+          [&context] {
+            context.wait_for_turn();
+            return context.stopping();
+          },
       .improved =
           [&](const std::vector<int>& clique) {
             std::vector<char> in(shape.vertices + 1u, 0);
@@ -81,7 +86,7 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
             if (!context.incumbent.check_cut_short()) rejected = true;
             return false;
           },
-      .bound = [&](Cost heaviest) { context.raise_lower_bound(total - heaviest); },
+      .bound = [&](Cost heaviest) { context.bounds.raise_lower_bound(total - heaviest); },
   };
   const bool finished = search.run(total - context.incumbent.cost(), hooks);
   context.statistics = statistics_line(shape, graph, search, improvements);
@@ -94,7 +99,7 @@ EngineResult solve_shaped(SearchContext& context, const CliqueShape& shape) {
     context.failure = "clique: the heaviest clique's weight disagrees with the checked model's cost";
     return EngineResult::gave_up;
   }
-  context.raise_lower_bound(context.incumbent.cost());
+  context.bounds.raise_lower_bound(context.incumbent.cost());
   return EngineResult::optimum_proved;
 }
 

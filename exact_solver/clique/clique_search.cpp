@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cassert>
 
+#include "maxsat_core/stop_poll.h"
+
 namespace molvane {
 
 namespace {
 
-constexpr std::uint64_t kNodesBetweenStopChecks = 1024;
 // Word operations of the greedy cliques before the search (one from each of the first vertices, the
 // densest and heaviest part): a few hundredths of a second. Each costs about n * n * words at worst.
 constexpr std::size_t kGreedyBudget = 100'000'000;
@@ -118,7 +119,9 @@ void CliqueSearch::colour(Level& level) {
 }
 
 bool CliqueSearch::expand(std::size_t depth, Cost weight_so_far) {
-  if (++nodes_ % kNodesBetweenStopChecks == 0 && hooks_->stopping && hooks_->stopping()) stopped_ = true;
+  // The node count is kept anyway: it times the looks for a stop request.
+  if (++nodes_ % maxsat::poll_interval::kCostlyStep == 0 && hooks_->stopping && hooks_->stopping())
+    stopped_ = true;
   if (stopped_) return false;
   colour(level(depth));
   for (std::size_t k = levels_[depth].order.size(); k-- > 0;) {

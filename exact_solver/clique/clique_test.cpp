@@ -95,7 +95,7 @@ TEST(CliqueEngineTest, ProvesTheHeaviestSetOnGraphsBeyondEnumeration) {
     const test_support::Check check = test_support::check_model(instance, incumbent.model());
     EXPECT_TRUE(check.hard_satisfied);
     EXPECT_TRUE(check.cost == optimum);
-    EXPECT_TRUE(context.lower_bound == optimum);
+    EXPECT_TRUE(context.bounds.lower() == optimum);
   }
 }
 
@@ -113,7 +113,7 @@ TEST(CliqueEngineTest, StopsWithACheckedModelAndASoundBound) {
   EXPECT_EQ(solve_clique(context), EngineResult::interrupted);
   ASSERT_TRUE(incumbent.has_model());
   EXPECT_TRUE(test_support::check_model(instance, incumbent.model()).hard_satisfied);
-  EXPECT_TRUE(context.lower_bound < incumbent.cost());
+  EXPECT_TRUE(context.bounds.lower() < incumbent.cost());
 }
 
 TEST(CliqueEngineTest, GivesUpOnOtherShapes) {

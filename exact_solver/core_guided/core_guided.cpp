@@ -141,7 +141,7 @@ void CoreGuidedSearch::record_model() {
 // The lower bound has met the cost of a checked model.
 bool CoreGuidedSearch::proved_optimal() {
   if (!context_.incumbent.has_model() || cost_ < context_.incumbent.cost()) return false;
-  context_.raise_lower_bound(context_.incumbent.cost());
+  context_.bounds.raise_lower_bound(context_.incumbent.cost());
   return true;
 }
 
@@ -175,7 +175,7 @@ void CoreGuidedSearch::report_lower_bound() {
   assert(bound_below_incumbent());
   Cost bound = cost_;
   if (context_.incumbent.has_model() && bound > context_.incumbent.cost()) bound = context_.incumbent.cost();
-  context_.raise_lower_bound(bound);
+  context_.bounds.raise_lower_bound(bound);
 }
 
 }  // namespace molvane

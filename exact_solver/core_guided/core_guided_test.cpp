@@ -298,7 +298,9 @@ TEST(CoreGuidedTechniques, FirstCoreIsAmongTheHeaviest) {
   Incumbent incumbent(instance);
   SearchContext context(instance, incumbent, never_stop);
   std::vector<maxsat::Cost> lower_bounds;
-  context.on_bounds = [&lower_bounds](maxsat::Cost lower, maxsat::Cost) { lower_bounds.push_back(lower); };
+  context.bounds.on_raised = [&lower_bounds](maxsat::Cost lower, maxsat::Cost) {
+    lower_bounds.push_back(lower);
+  };
   ASSERT_EQ(solve_core_guided(context, {}), EngineResult::optimum_proved);
   ASSERT_FALSE(lower_bounds.empty());
   EXPECT_TRUE(lower_bounds.front() == 100);
@@ -375,12 +377,12 @@ TEST(CoreGuidedStop, AStopAfterAModelOrABoundEndsWithoutAFalseClaim) {
           Incumbent incumbent(instance);
           incumbent.on_improvement = [&](maxsat::Cost) { count(Trigger::model); };
           SearchContext context(instance, incumbent, stop);
-          context.on_bounds = [&](maxsat::Cost, maxsat::Cost) { count(Trigger::bound); };
+          context.bounds.on_raised = [&](maxsat::Cost, maxsat::Cost) { count(Trigger::bound); };
           CoreGuidedSearch search(context, c.options);
           const EngineResult result = search.run();
           ASSERT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved)
               << context.failure;
-          EXPECT_TRUE(context.lower_bound <= best->optimum);
+          EXPECT_TRUE(context.bounds.lower() <= best->optimum);
           if (result == EngineResult::optimum_proved) {
             EXPECT_TRUE(incumbent.cost() == best->optimum);
           }
@@ -441,7 +443,7 @@ TEST(LinearSearchBeside, ItsRefutationClosesTheSearch) {
                                       .neighbourhood_turns = false});
     ASSERT_EQ(search.run(), EngineResult::optimum_proved) << context.failure;
     EXPECT_TRUE(incumbent.cost() == 1);  // one pigeon left out
-    EXPECT_TRUE(context.lower_bound == 1);
+    EXPECT_TRUE(context.bounds.lower() == 1);
     EXPECT_EQ(search.statistics().beside_proofs_taken, 1u) << search.statistics().text();
     EXPECT_GT(search.statistics().beside_models_taken, 0u);
   }
@@ -464,7 +466,7 @@ TEST(LinearSearchBeside, AStopEndsBothSearches) {
     const EngineResult result = search.run();
     ASSERT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved)
         << context.failure;
-    EXPECT_TRUE(context.lower_bound <= 1);
+    EXPECT_TRUE(context.bounds.lower() <= 1);
     if (result == EngineResult::optimum_proved) {
       EXPECT_TRUE(incumbent.cost() == 1);
     }
@@ -528,7 +530,7 @@ TEST(AnytimeTurns, EachAloneBringsTheIncumbentDownWhileTheCoresAreStuck) {
     const EngineResult result = search.run();
     EXPECT_EQ(result, EngineResult::interrupted) << context.failure;
     EXPECT_TRUE(incumbent.cost() == 1);
-    EXPECT_TRUE(context.lower_bound <= 1);
+    EXPECT_TRUE(context.bounds.lower() <= 1);
     EXPECT_GT(search.statistics().*c.acted, 0u) << search.statistics().text();
   }
 }

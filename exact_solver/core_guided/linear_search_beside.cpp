@@ -1,10 +1,12 @@
 #include "exact_solver/core_guided/linear_search_beside.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
 
+#include "maxsat_core/stop_poll.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace molvane {
@@ -50,9 +52,9 @@ void LinearSearchBeside::run() {
 // The hard clauses, and for each counted clause a literal that is true when it is violated: the clause's
 // negated literal for a unit, a fresh variable added to it for a longer one. False when stopped first.
 bool LinearSearchBeside::load() {
-  constexpr std::size_t kClausesBetweenLooks = 1 << 10;
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kCostlyStep, [this] { return stopping(); });
   for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && stopping()) return false;
+    if (stop_poll()) return false;
     if (instance_.is_hard(i)) oracle_->add_clause(instance_.clause(i));
   }
   std::vector<int> relaxed;
@@ -125,6 +127,7 @@ int LinearSearchBeside::violated_by(const maxsat::Assignment& model) const {
 
 // Released after the models, so that the main loop, reading it first, then finds the model it bounds.
 void LinearSearchBeside::refute(int allowed) {
+  assert(oracle_->last_result() == SatResult::unsatisfiable);  // never a solve a stop cut short
   refuted_at_most_.store(allowed, std::memory_order_release);
   refuted_flag_.store(true, std::memory_order_release);
 }

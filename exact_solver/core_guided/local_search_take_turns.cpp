@@ -22,7 +22,7 @@ std::optional<EngineResult> CoreGuidedSearch::take_local_search_turn(std::int64_
   if (!local_search_turns_apply() || solve_work <= 0) return std::nullopt;
   if (!local_search_)
     local_search_ =
-        std::make_unique<LocalSearchTurns>(instance_, context_.lower_bound, context_.stop_requested);
+        std::make_unique<LocalSearchTurns>(instance_, context_.bounds.lower(), context_.stop_requested);
   const auto start = std::chrono::steady_clock::now();
   const bool improved =
       local_search_->take_turn(context_.incumbent, local_search_share_.flips_for(solve_work));

@@ -6,13 +6,13 @@
 #include <cstddef>
 
 #include "exact_solver/shared_state/search_context.h"
+#include "maxsat_core/stop_poll.h"
 
 namespace molvane {
 
 // True when a stop request has come, looked at for every thousandth `index` of a long pass.
 inline bool stopping_at(const SearchContext& context, std::size_t index) {
-  constexpr std::size_t kItemsBetweenLooks = 1 << 10;
-  return index % kItemsBetweenLooks == 0 && context.stopping();
+  return index % maxsat::poll_interval::kCostlyStep == 0 && context.stopping();
 }
 
 }  // namespace molvane

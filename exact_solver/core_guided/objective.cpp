@@ -13,6 +13,7 @@
 #include "exact_solver/core_guided/long_passes.h"
 #include "exact_solver/sat/solver_room.h"
 #include "exact_solver/sat/stoppable_reserve.h"
+#include "maxsat_core/stop_poll.h"
 
 namespace molvane {
 

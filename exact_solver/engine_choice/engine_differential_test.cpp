@@ -221,7 +221,7 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
       SearchContext context(instance, incumbent, never_stop);
       context.lendable = &instance;
       const EngineResult result = GetParam().solve(context);
-      EXPECT_TRUE(context.lower_bound <= c.instance.total_soft_weight());
+      EXPECT_TRUE(context.bounds.lower() <= c.instance.total_soft_weight());
       if (!c.best) {
         EXPECT_EQ(result, EngineResult::hard_unsatisfiable);
         EXPECT_FALSE(incumbent.has_model());
@@ -233,7 +233,7 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
       EXPECT_TRUE(check.hard_satisfied);
       EXPECT_TRUE(check.cost == c.best->optimum)
           << maxsat::to_decimal(check.cost) << " instead of " << maxsat::to_decimal(c.best->optimum);
-      EXPECT_TRUE(context.lower_bound == c.best->optimum);
+      EXPECT_TRUE(context.bounds.lower() == c.best->optimum);
     }
   }
   // An engine for one shape must still meet it: the independent-set families have it throughout.

@@ -50,7 +50,7 @@ void add_statistics(SearchContext& context, const std::string& line) {
 EngineResult mip_turns(SearchContext& context, std::shared_ptr<MipSearch>& joined) {
   const std::shared_ptr<MipSearch> mip = prepare_mip_search(context);
   if (!mip) return context.stopping() ? EngineResult::interrupted : EngineResult::gave_up;
-  if (context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost()) {
+  if (context.incumbent.has_model() && context.bounds.lower() >= context.incumbent.cost()) {
     add_statistics(context, mip->statistics());
     return EngineResult::optimum_proved;
   }

@@ -130,13 +130,10 @@ class Turns {
 Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
     : whole_(whole),
       schedule_(schedule),
-      core_guided_context_(whole.instance, whole.incumbent, core_guided_stop_),
-      parked_context_(whole.instance, whole.incumbent, parked_stop_),
+      core_guided_context_(whole.instance, whole.bounds, core_guided_stop_),
+      parked_context_(whole.instance, whole.bounds, parked_stop_),
       alarm_(whole.stop_requested, core_guided_stop_, parked_stop_) {
-  for (SearchContext* engine : {&core_guided_context_, &parked_context_}) {
-    engine->on_bounds = [this](Cost lower, Cost) { whole_.raise_lower_bound(lower); };
-    engine->options = whole.options;
-  }
+  for (SearchContext* engine : {&core_guided_context_, &parked_context_}) engine->options = whole.options;
   parked_context_.turns = &gate_;
   if (whole.hard_clauses) {
     whole.hard_clauses->stop_on(core_guided_stop_);
@@ -275,9 +272,7 @@ void Turns::report_statistics() {
 }
 
 // One engine's lower bound has met the cost of the other's model.
-bool Turns::proved_by_bounds() const {
-  return whole_.incumbent.has_model() && whole_.lower_bound >= whole_.incumbent.cost();
-}
+bool Turns::proved_by_bounds() const { return whole_.bounds.met(); }
 
 }  // namespace
 

@@ -18,8 +18,8 @@ namespace molvane {
 
 struct TurnSchedule {
   using Seconds = std::chrono::duration<double>;
-  // The engine parked between its turns: it looks for stop requests through SearchContext::stopping(),
-  // which is where it waits while the turn is core-guided search's.
+  // The engine parked between its turns: it calls SearchContext::wait_for_turn() where it looks for stop
+  // requests, and waits there while the turn is core-guided search's.
   std::function<EngineResult(SearchContext&)> parked_engine = solve_branch_and_bound;
   bool favour_parked = false;
   // When set, asked before every round instead of favour_parked (while both engines are parked): an engine

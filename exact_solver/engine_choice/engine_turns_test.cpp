@@ -96,7 +96,7 @@ TEST(EngineTurns, TheEngineThatSettlesAnInstanceFinishesItWhoeverIsFavoured) {
     ASSERT_EQ(solve_by_turns(context, turn_schedule(c.favour_parked)), EngineResult::optimum_proved)
         << context.failure;
     EXPECT_EQ(maxsat::to_decimal(incumbent.cost()), c.optimum);
-    EXPECT_TRUE(context.lower_bound == incumbent.cost());
+    EXPECT_TRUE(context.bounds.lower() == incumbent.cost());
   }
 }
 
@@ -141,6 +141,7 @@ EngineResult stand_in_busy_engine(SearchContext& context) {
   stand_in_started.store(true);
   for (;;) {
     stand_in_inside.store(false);
+    context.wait_for_turn();
     if (context.stopping()) return EngineResult::interrupted;
     stand_in_inside.store(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
@@ -163,7 +164,7 @@ TEST(EngineTurns, TheParkedEngineIsStillThroughoutCoreGuidedSearchsTurns) {
   };
   incumbent.on_improvement = [&](Cost) { report(); };
   SearchContext context(instance, incumbent, never_stop);
-  context.on_bounds = [&](Cost, Cost) { report(); };
+  context.bounds.on_raised = [&](Cost, Cost) { report(); };
   context.options.threads = 2;
   const EngineResult result =
       solve_by_turns(context, TurnSchedule{.parked_engine = stand_in_busy_engine,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exact_solver/shared_state/engines.h"
+#include "maxsat_core/stop_poll.h"
 
 namespace molvane {
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int kMaxVariables = 30;
 // Beyond this many literals even merging the copies of clauses costs more than an engine would.
 constexpr std::size_t kMaxLiterals = std::size_t{1} << 22;
-constexpr std::uint64_t kStepsBetweenStopChecks = 1 << 12;
 
 // The instance's clauses with copies merged: on few variables there are few distinct clauses, however
 // many the file lists, and each step visits every clause of the flipped variable.
@@ -153,13 +153,14 @@ EngineResult enumerate(SearchContext& context, const Plan& plan) {
   std::optional<std::uint64_t> best;
   Cost best_cost = 0;
   const std::uint64_t steps = std::uint64_t{1} << instance.num_vars;
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kSearchStep, [&context] { return context.stopping(); });
   for (std::uint64_t step = 1;; ++step) {
     if (walk.feasible() && (!best || walk.cost() < best_cost)) {
       best = code;
       best_cost = walk.cost();
     }
     if (step == steps) break;
-    if (step % kStepsBetweenStopChecks == 0 && context.stopping()) return EngineResult::interrupted;
+    if (stop_poll()) return EngineResult::interrupted;
     const int position = __builtin_ctzll(step);
     code ^= std::uint64_t{1} << position;
     assert(code == (step ^ (step >> 1)));  // the Gray code of the step: every assignment once
@@ -174,7 +175,7 @@ EngineResult enumerate(SearchContext& context, const Plan& plan) {
     context.failure = "enumeration: the best assignment's cost disagrees with the checker";
     return EngineResult::gave_up;
   }
-  context.raise_lower_bound(best_cost);
+  context.bounds.raise_lower_bound(best_cost);
   return EngineResult::optimum_proved;
 }
 

@@ -58,7 +58,7 @@ TEST(Enumeration, BudgetEdge) {
     const std::optional<test_support::BruteForce> best = test_support::brute_force(edge.instance);
     ASSERT_TRUE(best.has_value());
     EXPECT_TRUE(incumbent.cost() == best->optimum);
-    EXPECT_TRUE(context.lower_bound == best->optimum);
+    EXPECT_TRUE(context.bounds.lower() == best->optimum);
   }
 }
 

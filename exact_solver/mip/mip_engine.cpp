@@ -67,6 +67,7 @@ class Exchange {
   // Also the place where the thread waits while the turn is another engine's; once a stop was seen,
   // nothing CBC says afterwards is taken as a bound (an LP cut short may look infeasible).
   bool stopping() {
+    context_->wait_for_turn();
     if (context_->stopping()) stopped_ = true;
     return stopped_;
   }
@@ -196,7 +197,9 @@ class CbcSearch final : public MipSearch {
     if (!context.incumbent.has_model()) return 1;
     if (context.incumbent.cost() == 0) return 0;
     const double upper = static_cast<double>(context.incumbent.cost());
-    const double lower = static_cast<double>(std::max(statistics_.lp_bound, context.lower_bound));
+    // The LP's own bound: the shares the engine choice goes by were measured on it, and a bound another
+    // engine proved says nothing of how well the LP bounds the instance.
+    const double lower = static_cast<double>(statistics_.lp_bound);
     return lower >= upper ? 0 : (upper - lower) / upper;
   }
 
@@ -229,6 +232,7 @@ class CbcSearch final : public MipSearch {
     start_from_incumbent(model);
     model.branchAndBound();
     statistics_.nodes = model.getNodeCount();
+    context.wait_for_turn();
     if (exchange_.stopped() || context.stopping()) return EngineResult::interrupted;
     exchange_.take_best_solution(model);
     if (model.status() != 0) return EngineResult::gave_up;
@@ -292,12 +296,12 @@ class CbcSearch final : public MipSearch {
   bool raise_to(Cost bound) {
     SearchContext& context = exchange_.context();
     if (context.incumbent.has_model() && bound > context.incumbent.cost()) bound = context.incumbent.cost();
-    context.raise_lower_bound(bound);
+    context.bounds.raise_lower_bound(bound);
     return proved_by_bounds();
   }
   bool proved_by_bounds() const {
     const SearchContext& context = exchange_.context();
-    return context.incumbent.has_model() && context.lower_bound >= context.incumbent.cost();
+    return context.incumbent.has_model() && context.bounds.lower() >= context.incumbent.cost();
   }
   EngineResult proved() {
     statistics_.proof = true;
@@ -324,6 +328,7 @@ bool mip_engine_applies(const Instance& instance) {
 std::shared_ptr<MipSearch> prepare_mip_search(SearchContext& context) {
   if (!mip_engine_applies(context.instance)) return nullptr;
   std::optional<ZeroOneProgram> program = mip::zero_one_program(context.instance);
+  context.wait_for_turn();
   if (!program || context.stopping()) return nullptr;
   auto search = std::make_shared<CbcSearch>(context, std::move(*program));
   if (!search->solve_root()) return nullptr;

@@ -128,7 +128,7 @@ TEST(MipEngine, MeetsTheBruteForceOptimum) {
     // Without a model to start from, CBC's own solutions must be found and taken.
     ASSERT_EQ(result, EngineResult::optimum_proved);
     EXPECT_TRUE(incumbent.cost() == best->optimum);
-    EXPECT_TRUE(context.lower_bound == best->optimum);
+    EXPECT_TRUE(context.bounds.lower() == best->optimum);
   }
 }
 
@@ -150,7 +150,7 @@ TEST(MipEngine, StopsWithoutClaim) {
     stopper.join();
     EXPECT_TRUE(result == EngineResult::interrupted || result == EngineResult::optimum_proved);
     if (result == EngineResult::interrupted) {
-      EXPECT_TRUE(context.lower_bound < incumbent.cost());
+      EXPECT_TRUE(context.bounds.lower() < incumbent.cost());
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "exact_solver/sat/stoppable_reserve.h"
 #include "greedy_start/borrowed_start.h"
 #include "maxsat_core/fill_in_pieces.h"
+#include "maxsat_core/stop_poll.h"
 #include "maxsat_core/stop_signals.h"
 #include "maxsat_core/unit_lower_bound.h"
 
@@ -22,22 +23,20 @@ namespace molvane {
 
 namespace {
 
-// Every this many clauses a pass over all of them asks whether to stop: a few milliseconds' work at most.
-constexpr std::size_t kClausesBetweenLooks = 1 << 14;
-
 // Nothing when a stop request ended the pass.
 std::optional<std::vector<int>> soft_unit_literals(const Instance& instance,
                                                    const std::function<bool()>& stopping) {
   std::vector<int> lits;
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kClauseRead, std::cref(stopping));
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && stopping()) return std::nullopt;
+    if (stop_poll()) return std::nullopt;
     if (!instance.is_hard(i) && instance.clause(i).size() == 1) lits.push_back(instance.clause(i)[0]);
   }
   return lits;
 }
 
 bool incumbent_meets_lower_bound(const SearchContext& context) {
-  return context.incumbent.has_model() && context.incumbent.cost() == context.lower_bound;
+  return context.incumbent.has_model() && context.incumbent.cost() == context.bounds.lower();
 }
 
 }  // namespace
@@ -56,7 +55,7 @@ std::optional<EngineResult> settle_with_free_models(SearchContext& context,
   maxsat::enter_phase("computing the free lower bound");
   const std::optional<Cost> unit_bound = maxsat::unit_clause_lower_bound(instance, stopping);
   if (!unit_bound) return EngineResult::interrupted;
-  context.raise_lower_bound(*unit_bound);
+  context.bounds.raise_lower_bound(*unit_bound);
   if (!context.incumbent.has_model() && context.lendable != nullptr) {
     std::shared_ptr<void> left_after_stop;
     greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping, left_after_stop);
@@ -95,11 +94,10 @@ std::optional<EngineResult> check_hard_clauses(SearchContext& context,
     return interrupted();
   }
   // Handing millions of clauses to the SAT solver takes seconds: a stop request is looked at as it goes,
-  // more often than in the passes above, as each clause costs the solver several cache misses (a few
-  // microseconds each on a busy machine).
-  constexpr std::size_t kClausesLoadedBetweenLooks = 1 << 10;
+  // more often than in the passes above.
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kCostlyStep, std::cref(stopping));
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesLoadedBetweenLooks == 0 && context.stopping()) return interrupted();
+    if (stop_poll()) return interrupted();
     if (instance.is_hard(i)) oracle->add_clause(instance.clause(i));
   }
   // The greedy pass's values (which falsify some hard clause), else those that satisfy the soft unit

@@ -44,7 +44,7 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
     SearchContext context{instance, incumbent, never_stop};
     context.lendable = &instance;
     EXPECT_EQ(settle_before_search(context), c.settled);
-    EXPECT_EQ(context.lower_bound, c.lower_bound);
+    EXPECT_EQ(context.bounds.lower(), c.lower_bound);
     EXPECT_EQ(incumbent.has_model(), c.incumbent_cost.has_value());
     EXPECT_EQ(context.hard_clauses != nullptr, c.hard_clauses_checked);
     if (incumbent.has_model() && c.incumbent_cost) {
@@ -61,7 +61,7 @@ TEST(BeforeSearch, RunFileModelMeetingTheUnitClauseBound) {
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 0, 0, 1}));
   SearchContext context{instance, incumbent, never_stop};
   EXPECT_EQ(settle_before_search(context), EngineResult::optimum_proved);
-  EXPECT_EQ(context.lower_bound, 3u);
+  EXPECT_EQ(context.bounds.lower(), 3u);
 }
 
 // A model from the run file satisfies the hard clauses: nothing is left for the check to prove.

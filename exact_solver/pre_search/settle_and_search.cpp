@@ -1,5 +1,6 @@
 #include "exact_solver/pre_search/settle_and_search.h"
 
+#include <cassert>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "exact_solver/pre_search/before_search.h"
 #include "exact_solver/pre_search/settled_components.h"
 #include "maxsat_core/stop_signals.h"
+#include "maxsat_core/unit_lower_bound.h"
 
 namespace molvane {
 
@@ -24,37 +26,39 @@ struct RestSearch {
   SearchContext context;
 };
 
-// Every model of the rest, with the settled components' values, is offered to the whole incumbent; every
-// bound on the rest, plus what the settled components cost, bounds the whole.
+// The settled components pay what the free bound asks of them there and no more, which is what lets their
+// cost stand in for them in every bound: the whole's free bound is theirs plus the rest's.
+[[maybe_unused]] bool settled_cost_is_their_free_bound(const Instance& whole, const SettledSplit& parts) {
+  const std::optional<Cost> whole_bound = maxsat::unit_clause_lower_bound(whole);
+  const std::optional<Cost> rest_bound = maxsat::unit_clause_lower_bound(parts.rest);
+  return whole_bound && rest_bound && *whole_bound == parts.settled_cost + *rest_bound;
+}
+
+// The rest's bounds report to the whole's (shared_state/bounds.h): every model of the rest, with the
+// settled components' values, is offered to the whole incumbent; every bound on the rest, plus what the
+// settled components cost, bounds the whole.
 EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine& engine) {
   const auto state = std::make_shared<RestSearch>(std::move(split), whole.stop_requested);
   whole.hand_over(state);
   const SettledSplit& parts = state->split;
-  const Incumbent& rest_incumbent = state->incumbent;
+  assert(settled_cost_is_their_free_bound(whole.instance, parts));
   SearchContext& rest = state->context;
   whole.statistics = parts.statistics();
   rest.options = whole.options;
-  state->incumbent.on_improvement = [&whole, &parts, &rest_incumbent](Cost) {
-    whole.incumbent.offer(parts.whole_from(rest_incumbent.model()));
-  };
-  rest.on_bounds = [&whole, &parts](Cost lower, Cost) {
-    whole.raise_lower_bound(parts.settled_cost + lower);
-  };
+  rest.bounds.report_to(whole.bounds, parts.settled_cost,
+                        [&parts](const maxsat::Assignment& model) { return parts.whole_from(model); });
   state->incumbent.offer(parts.rest_values());
   // A model of the whole other than the one the split was made under (the split follows the greedy
   // values, which may falsify hard clauses, where the caller found a model elsewhere) gives one of the
   // rest, which then needs no check of its hard clauses.
   if (whole.incumbent.has_model() && whole.incumbent.model() != parts.whole_model)
     state->incumbent.offer(parts.rest_values_of(whole.incumbent.model()));
-  // The settled components cost what they must, so a bound on the whole beyond theirs bounds the rest
-  // (a caller may know one from earlier searches).
-  if (whole.lower_bound > parts.settled_cost) rest.raise_lower_bound(whole.lower_bound - parts.settled_cost);
 
   rest.lendable = &state->split.rest;
   const std::optional<EngineResult> settled = settle_before_search(rest);
   maxsat::enter_phase("search");
   const EngineResult result = settled ? *settled : engine(rest);
-  whole.raise_lower_bound(parts.settled_cost + rest.lower_bound);
+  assert(whole.bounds.lower() >= parts.settled_cost + rest.bounds.lower());
   if (!rest.statistics.empty()) whole.statistics += "\n" + rest.statistics;
   whole.failure = rest.failure;
   return result;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "maxsat_core/fill_in_pieces.h"
+#include "maxsat_core/stop_poll.h"
 
 namespace molvane {
 
@@ -16,8 +17,6 @@ using maxsat::Cost;
 using maxsat::Instance;
 
 // A pass over millions of clauses or variables asks this often whether to stop: milliseconds apart.
-constexpr std::size_t kClausesBetweenLooks = 1 << 14;
-constexpr std::size_t kVariablesBetweenLooks = 1 << 18;
 
 // What the passes learn per variable.
 enum VariableFlag : std::uint8_t {
@@ -35,8 +34,9 @@ class Partition {
   bool init(std::size_t vars, const std::function<bool()>& stopping) {
     if (!maxsat::assign_in_pieces(rank_, vars + 1, std::uint8_t{0}, stopping)) return false;
     parent_.reserve(vars + 1);
+    maxsat::StopPoll stop_poll(maxsat::poll_interval::kVariableRead, std::cref(stopping));
     for (std::size_t v = 0; v <= vars; ++v) {
-      if (v % kVariablesBetweenLooks == 0 && stopping()) return false;
+      if (stop_poll()) return false;
       parent_.push_back(static_cast<int>(v));
     }
     return true;
@@ -88,7 +88,13 @@ class Splitter {
   // minus it when not): below zero it pays more than the lighter side.
   using Balance = __int128;
 
-  bool stop_at(std::size_t i, std::size_t every) const { return i % every == 0 && stopping_(); }
+  // A pass over the clauses or the variables: looks for a stop request every so many of them.
+  maxsat::StopPoll<std::reference_wrapper<const std::function<bool()>>> clause_poll() const {
+    return {maxsat::poll_interval::kClauseRead, std::cref(stopping_)};
+  }
+  maxsat::StopPoll<std::reference_wrapper<const std::function<bool()>>> variable_poll() const {
+    return {maxsat::poll_interval::kVariableRead, std::cref(stopping_)};
+  }
 
   // False when stopped, or when an empty hard clause leaves no model to settle anything with.
   bool find_settled_components() {
@@ -117,8 +123,9 @@ class Splitter {
   // a false hard clause or a false soft clause of more than one literal. Soft unit clauses are weighed per
   // variable (judge_soft_units).
   bool join_and_judge_clauses() {
+    auto stop_poll = clause_poll();
     for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
-      if (stop_at(i, kClausesBetweenLooks)) return false;
+      if (stop_poll()) return false;
       const std::span<const int> clause = instance_.clause(i);
       if (clause.empty()) {
         no_model_ = no_model_ || instance_.is_hard(i);
@@ -141,8 +148,9 @@ class Splitter {
   // The free bound counts per variable the lighter side of its soft unit clauses, or with a hard unit
   // clause on it the side that clause falsifies (a false hard unit clause is already noted as broken).
   bool judge_soft_units() {
+    auto stop_poll = variable_poll();
     for (std::size_t v = 1; v < flags_.size(); ++v) {
-      if (stop_at(v, kVariablesBetweenLooks)) return false;
+      if (stop_poll()) return false;
       if (!(flags_[v] & kHardUnit) && unit_balance_[v] < 0) flags_[v] |= kBroken;
     }
     unit_balance_ = {};
@@ -150,12 +158,14 @@ class Splitter {
   }
 
   bool mark_unsettled_components() {
+    auto stop_poll = variable_poll();
     for (std::size_t v = 1; v < flags_.size(); ++v) {
-      if (stop_at(v, kVariablesBetweenLooks)) return false;
+      if (stop_poll()) return false;
       if (flags_[v] & kBroken) flags_[partition_.find(static_cast<int>(v))] |= kUnsettledRoot;
     }
+    auto second_stop_poll = variable_poll();
     for (std::size_t v = 1; v < flags_.size(); ++v) {
-      if (stop_at(v, kVariablesBetweenLooks)) return false;
+      if (second_stop_poll()) return false;
       const int root = partition_.find(static_cast<int>(v));
       const bool unsettled = (flags_[root] & kUnsettledRoot) != 0;
       if (root == static_cast<int>(v)) {
@@ -177,8 +187,9 @@ class Splitter {
   // Counts the clauses kept, and adds up what the settled ones cost the known model.
   bool count_kept_clauses() {
     counts_.all_clauses = instance_.num_clauses();
+    auto stop_poll = clause_poll();
     for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
-      if (stop_at(i, kClausesBetweenLooks)) return false;
+      if (stop_poll()) return false;
       const std::span<const int> clause = instance_.clause(i);
       if (kept(clause)) {
         ++counts_.kept_clauses;
@@ -195,8 +206,9 @@ class Splitter {
   bool copy_rest(SettledSplit& split) {
     std::vector<int> rest_index = partition_.release();
     split.rest_to_whole.push_back(0);
+    auto stop_poll = variable_poll();
     for (std::size_t v = 1; v < flags_.size(); ++v) {
-      if (stop_at(v, kVariablesBetweenLooks)) return false;
+      if (stop_poll()) return false;
       if (!(flags_[v] & kInUnsettled)) continue;
       rest_index[v] = static_cast<int>(split.rest_to_whole.size());
       split.rest_to_whole.push_back(static_cast<int>(v));
@@ -208,8 +220,9 @@ class Splitter {
     rest.literals.reserve(kept_literals_);
     rest.clause_begin.reserve(counts_.kept_clauses + 1);
     rest.weights.reserve(counts_.kept_clauses);
+    auto clause_stop_poll = clause_poll();
     for (std::size_t i = 0; i < instance_.num_clauses(); ++i) {
-      if (stop_at(i, kClausesBetweenLooks)) return false;
+      if (clause_stop_poll()) return false;
       const std::span<const int> clause = instance_.clause(i);
       if (!kept(clause)) continue;
       for (int lit : clause) rest.literals.push_back(lit > 0 ? rest_index[lit] : -rest_index[-lit]);

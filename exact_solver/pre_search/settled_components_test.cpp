@@ -157,7 +157,7 @@ TEST(SettleAndSearch, SettledClausesNeverReachTheEngine) {
   EXPECT_EQ(clauses_seen, 150u);
   ASSERT_TRUE(incumbent.has_model());
   EXPECT_EQ(incumbent.cost(), 50u);
-  EXPECT_EQ(context.lower_bound, 50u);
+  EXPECT_EQ(context.bounds.lower(), 50u);
   EXPECT_EQ(context.statistics.rfind("components: 51, settled 1 (cost 0), clauses kept 150 of 447\n", 0), 0u)
       << context.statistics;
 }
@@ -246,7 +246,7 @@ TEST(SettleAndSearch, ManyComponentsAgainstBruteForce) {
         EXPECT_TRUE(check.hard_satisfied);
         EXPECT_TRUE(check.cost == best->optimum && incumbent.cost() == best->optimum)
             << maxsat::to_decimal(check.cost) << " instead of " << maxsat::to_decimal(best->optimum);
-        EXPECT_TRUE(context.lower_bound == best->optimum);
+        EXPECT_TRUE(context.bounds.lower() == best->optimum);
       }
     }
   }

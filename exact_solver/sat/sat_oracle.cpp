@@ -175,18 +175,14 @@ SatResult SatOracle::solve(std::span<const int> assumptions, std::int64_t confli
   for (int lit : assumptions) solver_->assume(lit);
   if (conflict_budget >= 0) solver_->limit("conflicts", clamped(conflict_budget));
   if (decision_budget >= 0) solver_->limit("decisions", clamped(decision_budget));
+  last_result_ = SatResult::unknown;
   const std::optional<int> status =
       literals_added_ < watched_from_ ? solver_->solve() : solve_watching_stop();
   if (!status) return SatResult::unknown;
   forget_preferences();
-  switch (*status) {
-    case 10:
-      return SatResult::satisfiable;
-    case 20:
-      return SatResult::unsatisfiable;
-    default:
-      return SatResult::unknown;
-  }
+  if (*status == 10) last_result_ = SatResult::satisfiable;
+  if (*status == 20) last_result_ = SatResult::unsatisfiable;
+  return last_result_;
 }
 
 std::optional<int> SatOracle::solve_watching_stop() {
@@ -233,6 +229,7 @@ maxsat::Assignment SatOracle::model(int num_vars) {
 }
 
 std::vector<int> SatOracle::core(std::span<const int> assumptions) {
+  assert(last_result_ == SatResult::unsatisfiable);
   finish_abandoned_solve();
   std::vector<int> failed;
   for (int lit : assumptions)

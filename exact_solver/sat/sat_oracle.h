@@ -101,6 +101,8 @@ class SatOracle {
 
   // After unsatisfiable: the assumptions that took part in the refutation, in the order they were given.
   std::vector<int> core(std::span<const int> assumptions);
+  // What the last solve returned (unknown before any): a solve cut short is never a refutation.
+  SatResult last_result() const { return last_result_; }
 
   // Makes the solver try these values first when it decides, in the next solve only: CaDiCaL's phases
   // set this way override its own saved phases, and kept for good they made refutations several times
@@ -119,6 +121,7 @@ class SatOracle {
   std::unique_ptr<StopPoller> poller_;
   std::unique_ptr<ConflictCounter> conflict_counter_;
   int max_var_;
+  SatResult last_result_ = SatResult::unknown;
   std::size_t literals_added_ = 0;
   std::size_t watched_from_;
   // The variables CaDiCaL's tables hold, as its doubling rule makes them from the reserves; 0: unknown

@@ -8,7 +8,7 @@ maxsat::Status answer_status(EngineResult result, const SearchContext& context, 
     problem = context.failure;
     return maxsat::Status::unknown;
   }
-  const bool bounds_met = incumbent.has_model() && context.lower_bound == incumbent.cost();
+  const bool bounds_met = incumbent.has_model() && context.bounds.lower() == incumbent.cost();
   switch (result) {
     case EngineResult::optimum_proved:
       if (bounds_met) return maxsat::Status::optimum;
@@ -22,7 +22,7 @@ maxsat::Status answer_status(EngineResult result, const SearchContext& context, 
     case EngineResult::gave_up:
       break;
   }
-  if (incumbent.has_model() && context.lower_bound > incumbent.cost()) {
+  if (incumbent.has_model() && context.bounds.lower() > incumbent.cost()) {
     problem = "lower bound above the cost of a checked model";
     return maxsat::Status::unknown;
   }

@@ -41,7 +41,7 @@ TEST(AnswerStatus, ClaimsOnlyWhatTheBoundsAndTheModelProve) {
     Incumbent incumbent(instance);
     if (c.with_model) incumbent.offer(costs_four);
     SearchContext context(instance, incumbent, never_stop);
-    context.lower_bound = c.lower_bound;
+    context.bounds.raise_lower_bound(c.lower_bound);
     context.failure = c.failure;
     std::string problem;
     EXPECT_EQ(answer_status(c.result, context, problem), c.status) << c.what;

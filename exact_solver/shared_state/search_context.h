@@ -1,9 +1,10 @@
-// What a search engine of the exact solver shares with the program around it: the instance, the best
-// checked model so far (the upper bound), the proven lower bound, and the request to stop.
+// What a search engine of the exact solver shares with the program around it: the instance, the bounds
+// (shared_state/bounds.h: the best checked model so far and the proven lower bound), and the request to stop.
 //
 // Engines never print anything themselves; they offer models to the incumbent (which checks them) and raise
 // the lower bound. The program alone decides what to print, and claims an optimum only when the lower bound
-// has met the cost of a checked model.
+// has met the cost of a checked model. Contexts made for a part of the work (each engine's turn, each cube of
+// branch and bound) share the bounds of the instance they search rather than keep bounds of their own.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "exact_solver/shared_state/bounds.h"
 #include "exact_solver/shared_state/engine_options.h"
 #include "exact_solver/shared_state/incumbent.h"
 #include "exact_solver/shared_state/turn_gate.h"
@@ -21,21 +23,37 @@
 
 namespace molvane {
 
-class ModelExchange;
 class SatOracle;
 
 struct SearchContext {
+  // With bounds of its own, over `best`.
   SearchContext(const Instance& instance_to_solve, Incumbent& best, const std::atomic<bool>& stop)
       : instance(instance_to_solve),
+        own_bounds_(best, instance_to_solve.total_soft_weight()),
+        bounds(own_bounds_),
         incumbent(best),
-        stop_requested(stop),
-        soft_weight_total(instance_to_solve.total_soft_weight()) {}
+        stop_requested(stop) {}
+  // Sharing `shared`, the bounds of `instance_to_solve` that another context made.
+  SearchContext(const Instance& instance_to_solve, Bounds& shared, const std::atomic<bool>& stop)
+      : instance(instance_to_solve),
+        own_bounds_(shared.incumbent(), instance_to_solve.total_soft_weight()),
+        bounds(shared),
+        incumbent(shared.incumbent()),
+        stop_requested(stop) {
+    assert(shared.soft_weight_total() == instance_to_solve.total_soft_weight());
+  }
+  SearchContext(const SearchContext&) = delete;
+  SearchContext& operator=(const SearchContext&) = delete;
 
   const Instance& instance;
-  Incumbent& incumbent;
+
+ private:
+  Bounds own_bounds_;  // unused when the bounds are shared
+
+ public:
+  Bounds& bounds;
+  Incumbent& incumbent;                     // the bounds' incumbent
   const std::atomic<bool>& stop_requested;  // set by SIGINT / SIGTERM: return as soon as possible
-  Cost lower_bound = 0;                     // proven: no model costs less
-  std::function<void(Cost lower, Cost upper)> on_bounds;  // for progress `c` lines (rate-limited by caller)
   // What the user set for the engines (threads, techniques switched off); a context made for a part of the
   // search copies its parent's.
   EngineOptions options;
@@ -44,8 +62,6 @@ struct SearchContext {
   // The SAT solver holding the hard clauses, left by the check that runs before any engine (the
   // core-guided engine takes it over rather than load them again); null when there was none.
   std::shared_ptr<SatOracle> hard_clauses;
-  // No model of the hard clauses costs more: a lower bound is never raised above it.
-  const Cost soft_weight_total;
   // What an engine built (the SAT solver with millions of clauses, its maps), handed over instead of freed
   // when it returns: the program writes its answer first and then ends without freeing it, which on large
   // instances took seconds.
@@ -53,22 +69,18 @@ struct SearchContext {
   // Adds `state` to engine_state, keeping what is there already (a stop may leave work of several steps);
   // an empty `state` adds nothing.
   void hand_over(std::shared_ptr<void> state);
-  // Set while the engine takes turns with another: every look for a stop request is also where the engine
-  // waits while the turn is the other's (turn_gate.h).
+  // Set while the engine takes turns with another (turn_gate.h): the engine calls wait_for_turn() where it
+  // looks for a stop request, and is parked there while the turn is the other's.
   TurnGate* turns = nullptr;
   // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
   // are whole again before anything else reads them); without it no greedy start is made.
   Instance* lendable = nullptr;
-  // Models a search beside the engine found (model_exchange.h); an engine that looks at them takes each
-  // cheaper one up as its incumbent. Null: none.
-  ModelExchange* outside_models = nullptr;
 
-  // Raises the lower bound (never lowers it, nor above soft_weight_total) and reports the bounds.
-  // Requires: no checked model costs less than `bound` (it never passes the incumbent's cost).
-  void raise_lower_bound(Cost bound);
-  bool stopping() const {
+  // Only reads the flag: it never waits.
+  bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
+  // Where the engine takes turns, waits while the turn is the other engine's; returns at once otherwise.
+  void wait_for_turn() const {
     if (turns) turns->pass();
-    return stop_requested.load(std::memory_order_relaxed);
   }
 };
 

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "maxsat_core/stop_poll.h"
+
 namespace molvane {
 
 namespace {
@@ -19,7 +21,6 @@ constexpr unsigned kLiteralColour = 0;
 constexpr unsigned kHardColour = 1;
 constexpr unsigned kFirstSoftColour = 2;
 constexpr std::chrono::milliseconds kLookEvery{5};
-constexpr std::size_t kClausesBetweenLooks = 1 << 10;
 constexpr int kLowestPriority = 19;
 
 unsigned literal_vertex(int lit) {
@@ -135,8 +136,9 @@ bool fill_graph(AbandonableGraph& graph, const maxsat::Instance& instance,
   for (int var = 1; var <= instance.num_vars; ++var)
     graph.add_edge(literal_vertex(var), literal_vertex(-var));
   const std::vector<maxsat::Weight> weights = soft_weights(instance);
+  maxsat::StopPoll stop_poll(maxsat::poll_interval::kCostlyStep, std::cref(stopping));
   for (std::size_t i = 0; i < instance.num_clauses(); ++i) {
-    if (i % kClausesBetweenLooks == 0 && stopping()) return false;
+    if (stop_poll()) return false;
     const unsigned clause_vertex = 2 * vars + static_cast<unsigned>(i);
     graph.change_color(clause_vertex, clause_colour(instance, i, weights));
     for (int lit : instance.clause(i)) graph.add_edge(clause_vertex, literal_vertex(lit));
