@@ -15,6 +15,8 @@
 //   large (neighbourhood_search.cpp).
 // - The first stage's local search in turns with the cores [12] (local_search_take_turns.cpp).
 // - Phases from the incumbent [13]: the SAT solver prefers the values of the best model known.
+// - On millions of soft clauses, those the incumbent satisfies wait outside the SAT solver until a model
+//   falsifies them (deferred_soft_clauses.h): a core over the clauses loaded is a core of the whole.
 // - Symmetry breaking by lex-leader clauses [8, 14] from the generators of the formula's symmetries,
 //   found with bliss [15] (symmetry_breaking.cpp).
 //
