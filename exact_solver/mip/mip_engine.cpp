@@ -233,7 +233,9 @@ class CbcSearch final : public MipSearch {
     model.branchAndBound();
     statistics_.nodes = model.getNodeCount();
     context.wait_for_turn();
-    if (exchange_.stopped() || context.stopping()) return EngineResult::interrupted;
+    // Stopped after the bounds met (a CBC solution at the LP's bound): that is still a proof.
+    if (exchange_.stopped() || context.stopping())
+      return proved_by_bounds() ? proved() : EngineResult::interrupted;
     exchange_.take_best_solution(model);
     if (model.status() != 0) return EngineResult::gave_up;
     // A completed search found nothing below the cutoff, which only the incumbent's cost and CBC's own
