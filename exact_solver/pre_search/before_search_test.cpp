@@ -42,8 +42,7 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
     maxsat::Instance instance = maxsat::parse_instance(c.instance, "case");
     Incumbent incumbent(instance);
     SearchContext context{instance, incumbent, never_stop};
-    context.lendable = &instance;
-    EXPECT_EQ(settle_before_search(context), c.settled);
+    EXPECT_EQ(settle_before_search(context, &instance), c.settled);
     EXPECT_EQ(context.bounds.lower(), c.lower_bound);
     EXPECT_EQ(incumbent.has_model(), c.incumbent_cost.has_value());
     EXPECT_EQ(context.hard_clauses != nullptr, c.hard_clauses_checked);
@@ -60,7 +59,7 @@ TEST(BeforeSearch, RunFileModelMeetingTheUnitClauseBound) {
   Incumbent incumbent(instance);
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 0, 0, 1}));
   SearchContext context{instance, incumbent, never_stop};
-  EXPECT_EQ(settle_before_search(context), EngineResult::optimum_proved);
+  EXPECT_EQ(settle_before_search(context, nullptr), EngineResult::optimum_proved);
   EXPECT_EQ(context.bounds.lower(), 3u);
 }
 
@@ -71,7 +70,7 @@ TEST(BeforeSearch, RunFileModelNeedsNoCheck) {
   Incumbent incumbent(instance);
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 1, 0}));
   SearchContext context{instance, incumbent, never_stop};
-  EXPECT_EQ(settle_before_search(context), std::nullopt);
+  EXPECT_EQ(settle_before_search(context, nullptr), std::nullopt);
   EXPECT_EQ(context.hard_clauses, nullptr);
   EXPECT_EQ(incumbent.cost(), 1u);
 }
@@ -81,7 +80,7 @@ TEST(BeforeSearch, StopRequestedBeforeAnyModel) {
   const std::atomic<bool> stop{true};
   Incumbent incumbent(instance);
   SearchContext context{instance, incumbent, stop};
-  EXPECT_EQ(settle_before_search(context), EngineResult::interrupted);
+  EXPECT_EQ(settle_before_search(context, nullptr), EngineResult::interrupted);
   EXPECT_FALSE(incumbent.has_model());
 }
 

@@ -72,9 +72,6 @@ struct SearchContext {
   // Set while the engine takes turns with another (turn_gate.h): the engine calls wait_for_turn() where it
   // looks for a stop request, and is parked there while the turn is the other's.
   TurnGate* turns = nullptr;
-  // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
-  // are whole again before anything else reads them); without it no greedy start is made.
-  Instance* lendable = nullptr;
 
   // Only reads the flag: it never waits.
   bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
