@@ -52,6 +52,22 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
   }
 }
 
+// Where the instance is not lent, no greedy start is made: the hard clauses' check gives the first model
+// (and leaves its SAT solver) even where the greedy pass would have made one that needs no check.
+TEST(BeforeSearch, NoGreedyStartWithoutTheInstanceLent) {
+  const char* const text = "1 1 0\n1 2 0\n1 3 0\nh -1 -2 0\nh -1 -3 0\nh -2 -3 0\n";
+  const std::atomic<bool> never_stop{false};
+  for (const bool lent : {true, false}) {
+    SCOPED_TRACE(lent ? "lent" : "not lent");
+    maxsat::Instance instance = maxsat::parse_instance(text, "case");
+    Incumbent incumbent(instance);
+    SearchContext context{instance, incumbent, never_stop};
+    EXPECT_EQ(settle_before_search(context, lent ? &instance : nullptr), std::nullopt);
+    EXPECT_TRUE(incumbent.has_model());
+    EXPECT_EQ(context.hard_clauses != nullptr, !lent);
+  }
+}
+
 // A model from the run file that pays only for the lighter of two complementary soft units is optimal.
 TEST(BeforeSearch, RunFileModelMeetingTheUnitClauseBound) {
   maxsat::Instance instance = maxsat::parse_instance("3 1 0\n5 -1 0\n2 -2 0\nh 1 3 0\n", "case");
