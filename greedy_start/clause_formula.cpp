@@ -7,6 +7,7 @@
 
 #include "maxsat_core/fill_in_pieces.h"
 #include "maxsat_core/huge_pages.h"
+#include "maxsat_core/stop_poll.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace greedy {
@@ -26,11 +27,10 @@ void check_fits(const maxsat::Instance& instance) {
   }
 }
 
-// Every this many clauses or literals a build step asks whether to stop: a few milliseconds' work at most.
-constexpr std::size_t kItemsBetweenLooks = 1 << 14;
-
-void poll(const std::function<bool()>& should_stop, std::size_t item) {
-  if (item % kItemsBetweenLooks == 0 && should_stop && should_stop()) throw SetUpStopped();
+// For a build step's pass over the clauses or literals: asks `should_stop` (may be empty) every so many.
+auto build_poll(const std::function<bool()>& should_stop) {
+  return maxsat::StopPoll(maxsat::poll_interval::kClauseRead,
+                          [&should_stop] { return should_stop && should_stop(); });
 }
 
 // Rewrites each clause in place, front to back: a clause never moves to the right, so the clauses still to
@@ -42,9 +42,10 @@ void compact_clauses(Formula& f, const std::vector<std::size_t>& begin,
   const std::size_t num_clauses = begin.size() - 1;
   maxsat::reserve_with_huge_pages(f.clause_begin, num_clauses + 1);
   std::size_t out = 0, kept = 0;
+  auto stop_poll = build_poll(should_stop);
   for (std::size_t i = 0; i < num_clauses; ++i) {
     compacted = i;
-    poll(should_stop, i);
+    if (stop_poll()) throw SetUpStopped();
     Lit* const clause = lits + out;
     const std::size_t size = begin[i + 1] - begin[i];
     // The instance's clauses are in normal form (sorted, no repeats, no tautologies): encoding keeps it.
@@ -108,8 +109,9 @@ void build_occurrences(Formula& f, const std::function<bool()>& should_stop) {
   const std::size_t num_lits = f.lit_store.size();
   const std::size_t num_buckets = (std::size_t{f.num_vars} >> kBucketShift) + 1;
   std::vector<std::size_t> bucket_begin(num_buckets + 1, 0);
+  auto literal_poll = build_poll(should_stop);
   for (std::size_t i = 0; i < num_lits; ++i) {
-    poll(should_stop, i);
+    if (literal_poll()) throw SetUpStopped();
     ++bucket_begin[(var_of(lits[i]) >> kBucketShift) + 1];
   }
   for (std::size_t b = 1; b <= num_buckets; ++b) bucket_begin[b] += bucket_begin[b - 1];
@@ -119,8 +121,9 @@ void build_occurrences(Formula& f, const std::function<bool()>& should_stop) {
   if (!maxsat::assign_in_pieces(f.occs, num_lits, Occurrence{0}, should_stop)) throw SetUpStopped();
   Places place(f.spare, num_lits, should_stop);
   std::vector<std::size_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
+  auto clause_poll = build_poll(should_stop);
   for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-    poll(should_stop, c);
+    if (clause_poll()) throw SetUpStopped();
     for (Lit lit : f.clause(c)) {
       const std::size_t at = next[var_of(lit) >> kBucketShift]++;
       f.occs[at] = 2 * c + (is_negated(lit) ? 0 : 1);

@@ -7,12 +7,18 @@
 #include <utility>
 
 #include "maxsat_core/huge_pages.h"
+#include "maxsat_core/stop_poll.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace greedy {
 namespace {
 
 constexpr std::uint8_t kUnassigned = 2;
+
+// Asks `abandon` (may be empty) every so many clauses or assignments.
+auto abandon_poll_of(const std::function<bool()>& abandon) {
+  return maxsat::StopPoll(maxsat::poll_interval::kSearchStep, [&abandon] { return abandon && abandon(); });
+}
 
 // What the pass keeps per clause, packed in one word so that a visit costs one cache miss: how many
 // literals are unassigned (or that the clause is satisfied), whether it is hard, and the XOR of its
@@ -71,8 +77,9 @@ class Decimation {
     clauses_.clear();
     // Read at random throughout: 2 MB pages spare most address-translation misses.
     maxsat::reserve_with_huge_pages(clauses_, f.num_clauses());
+    auto abandon_poll = abandon_poll_of(abandon_);
     for (std::uint32_t c = 0; c < f.num_clauses(); ++c) {
-      if (c % kAssignmentsBetweenLooks == 0) check_abandon();
+      if (abandon_poll()) throw SetUpStopped();
       const bool hard = f.is_hard(c);
       if (!hard) {
         heaviest_soft_ = std::max(heaviest_soft_, f.weights[c]);
@@ -97,10 +104,12 @@ class Decimation {
     }
     std::size_t next_free = 0;
     for (std::uint64_t assigned = 1;; ++assigned) {
-      if (assigned % kAssignmentsBetweenLooks == 0) check_abandon();
-      if (assigned % kAssignmentsBetweenLooks == 0 && hurry_ && hurry_()) {
-        assign_the_rest_at_random(order);
-        break;
+      if (assigned % maxsat::poll_interval::kSearchStep == 0) {
+        check_abandon();
+        if (hurry_ && hurry_()) {
+          assign_the_rest_at_random(order);
+          break;
+        }
       }
       if (assign_hard_unit() || assign_soft_unit()) continue;
       while (next_free < order.size() && value_[order[next_free]] != kUnassigned) ++next_free;
@@ -112,11 +121,10 @@ class Decimation {
   }
 
  private:
-  static constexpr std::uint64_t kAssignmentsBetweenLooks = 4096;
-
   void assign_the_rest_at_random(const std::vector<std::uint32_t>& order) {
+    auto abandon_poll = abandon_poll_of(abandon_);
     for (std::size_t i = 0; i < order.size(); ++i) {
-      if (i % kAssignmentsBetweenLooks == 0) check_abandon();
+      if (abandon_poll()) throw SetUpStopped();
       if (value_[order[i]] == kUnassigned) assign(order[i], rng_.coin());
     }
   }

@@ -132,7 +132,6 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
   reuse_.model = incumbent.has_model();
 
   SearchContext context{instance, incumbent, stop_};
-  context.lendable = &instance;
   context.options = options_;
   if (const std::optional<Cost> bound = kept_lower_bound(assumptions)) {
     context.bounds.raise_lower_bound(*bound);
@@ -159,7 +158,7 @@ SolveCode IncrementalSolver::search(const std::vector<int>& assumptions) {
     if (stop_.load() && !incumbent.has_model()) {
       if (const std::optional<SolveCode> code = check_kept()) return *code;
     }
-    std::optional<EngineResult> settled = settle_with_free_models(context, greedy);
+    std::optional<EngineResult> settled = settle_with_free_models(context, &instance, greedy);
     if (!settled && !incumbent.has_model()) {
       if (const std::optional<SolveCode> code = check_kept()) return *code;
       // Its model may be the optimum the free bound allows.

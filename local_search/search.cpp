@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "maxsat_core/fill_in_pieces.h"
+#include "maxsat_core/stop_poll.h"
 #include "maxsat_core/stop_signals.h"
 
 namespace truvik {
@@ -15,6 +16,13 @@ constexpr std::uint64_t kClockEvery = 1024;  // steps between two looks at the c
 // No dynamic weight grows past this, so that a variable's score (a sum over its clauses) stays far from
 // overflow even on very long runs.
 constexpr std::int64_t kWeightCeiling = std::int64_t{1} << 40;
+
+// For a pass over all clauses: looks at the budget's interrupt (may be null) every so many of them.
+auto clause_pass_poll(const std::atomic<bool>* interrupt) {
+  return maxsat::StopPoll(maxsat::poll_interval::kClauseRead, [interrupt] {
+    return interrupt != nullptr && interrupt->load(std::memory_order_relaxed);
+  });
+}
 
 }  // namespace
 
@@ -145,8 +153,9 @@ StopReason LocalSearch::stop_with_start(const Budget& budget,
 // to a hard clause as one to hard_init.
 void LocalSearch::set_up_weights() {
   maxsat::Cost total = 0;
+  auto stop_poll = clause_pass_poll(interrupt_);
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
-    poll_interrupt(c);
+    if (stop_poll()) throw SetUpStopped();
     hard_[c] = f_.is_hard(c) ? 1 : 0;
     if (!hard_[c]) total += f_.weights[c];
   }
@@ -161,7 +170,7 @@ void LocalSearch::set_up_weights() {
                f_.num_soft == f_.num_clauses() ? params_.soft_limit_without_hard : params_.soft_limit);
   const long double average = f_.num_soft == 0 ? 1.0L : static_cast<long double>(total) / f_.num_soft;
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
-    poll_interrupt(c);
+    if (stop_poll()) throw SetUpStopped();
     if (hard_[c]) continue;
     const long double units = std::round(resolution * (static_cast<long double>(f_.weights[c]) / average));
     soft_units_[c] = static_cast<std::uint32_t>(std::clamp(units, 1.0L, static_cast<long double>(max_units)));
@@ -169,8 +178,9 @@ void LocalSearch::set_up_weights() {
 }
 
 void LocalSearch::reset_weights() {
+  auto stop_poll = clause_pass_poll(interrupt_);
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
-    poll_interrupt(c);
+    if (stop_poll()) throw SetUpStopped();
     clauses_[c].weight = hard_[c] ? hard_init_ : soft_units_[c];
   }
   for (std::uint32_t c : raised_) in_raised_[c] = 0;
@@ -188,8 +198,9 @@ void LocalSearch::recount() {
   false_hard_.clear();
   false_soft_.clear();
   soft_cost_ = f_.constant_cost;
+  auto stop_poll = clause_pass_poll(interrupt_);
   for (std::uint32_t c = 0; c < f_.num_clauses(); ++c) {
-    poll_interrupt(c);
+    if (stop_poll()) throw SetUpStopped();
     ClauseState& cs = clauses_[c];
     cs.true_count = 0;
     cs.true_xor = 0;
@@ -249,14 +260,6 @@ bool LocalSearch::incremental_state_holds() const {
     if (good_pos_[v] >= 0 && good_[static_cast<std::size_t>(good_pos_[v])] != v) return false;
   }
   return true;
-}
-
-void LocalSearch::poll_interrupt(std::uint32_t clause) const {
-  constexpr std::uint32_t kClausesBetweenLooks = 1 << 14;
-  if (clause % kClausesBetweenLooks == 0 && interrupt_ != nullptr &&
-      interrupt_->load(std::memory_order_relaxed)) {
-    throw SetUpStopped();
-  }
 }
 
 void LocalSearch::mark_falsified(std::uint32_t c) {

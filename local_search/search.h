@@ -164,9 +164,6 @@ class LocalSearch {
   void settle_best_model();
   StopReason search(const Budget& budget, const std::function<void(const Improvement&)>& on_improvement);
   bool stalled() const;
-  // In the passes over all clauses: throws SetUpStopped once a stop is requested (looked at every few
-  // thousand clauses).
-  void poll_interrupt(std::uint32_t clause) const;
   std::uint64_t stall_floor(std::uint64_t clauses) const;
   // How often a Debug build checks the incrementally kept state against a recount.
   static constexpr std::uint64_t kFlipsBetweenStateChecks = 4096;
@@ -196,7 +193,7 @@ class LocalSearch {
   const SearchParams params_;
   Rng rng_;
   StartingPoint start_;
-  const std::atomic<bool>* interrupt_ = nullptr;  // the budget's, for poll_interrupt
+  const std::atomic<bool>* interrupt_ = nullptr;  // the budget's, for the passes over all clauses
 
   std::vector<std::uint8_t> value_;
   std::vector<std::int64_t> score_;

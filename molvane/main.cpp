@@ -170,7 +170,6 @@ int solve(const CommandLine& line, const EnvironmentSettings& environment,
   if (incumbent.has_model()) progress.improved(incumbent.cost());
   incumbent.on_improvement = [&](Cost cost) { progress.improved(cost); };
   SearchContext context{instance, incumbent, stop_requested};
-  context.lendable = &instance;
   context.options = environment.engines;
   for (const std::string& warning : environment.warnings) progress.comment(warning);
   context.bounds.on_raised = [&](Cost lower, Cost) {
@@ -179,7 +178,7 @@ int solve(const CommandLine& line, const EnvironmentSettings& environment,
 
   EngineResult result = EngineResult::gave_up;
   try {
-    result = settle_and_search(context, line.engine);
+    result = settle_and_search(context, &instance, line.engine);
   } catch (const std::exception& error) {
     progress.comment(std::string("search stopped: ") + error.what());
   }

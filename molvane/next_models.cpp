@@ -67,10 +67,9 @@ bool NextModels::next(Assignment& model, Cost& cost, std::string& why_not) {
 bool NextModels::search(Round& round, std::string& why_not) {
   SearchContext& context = round.context;
   context.options = options_;
-  context.lendable = &round.instance;
   EngineResult result = EngineResult::gave_up;
   try {
-    result = settle_and_search(context, engine_);
+    result = settle_and_search(context, &round.instance, engine_);
   } catch (const std::exception& error) {
     why_not = std::string("search stopped: ") + error.what();
     return false;

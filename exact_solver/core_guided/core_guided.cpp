@@ -16,7 +16,7 @@ EngineResult solve_core_guided(SearchContext& context) {
 
 EngineResult solve_core_guided(SearchContext& context, const CoreGuidedOptions& options) {
   maxsat::enter_phase("core-guided: loading the SAT solver");
-  auto search = std::make_shared<CoreGuidedSearch>(context, options);
+  auto search = std::make_shared<CoreGuidedSearch>(context, options, std::move(context.hard_clauses));
   maxsat::enter_phase("core-guided search");
   const EngineResult result = search->run();
   context.statistics = search->statistics().text();

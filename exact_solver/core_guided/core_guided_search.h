@@ -85,7 +85,10 @@ inline double seconds_since(std::chrono::steady_clock::time_point start) {
 
 class CoreGuidedSearch {
  public:
-  CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options);
+  // `hard_clauses`: a SAT solver holding the hard clauses already (the check before the search leaves
+  // one), taken over rather than loaded again; null to load them into a solver of its own.
+  CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options,
+                   std::shared_ptr<SatOracle> hard_clauses = nullptr);
   // Its parts refer to one another.
   CoreGuidedSearch(const CoreGuidedSearch&) = delete;
   CoreGuidedSearch& operator=(const CoreGuidedSearch&) = delete;

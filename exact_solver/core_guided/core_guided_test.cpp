@@ -435,12 +435,13 @@ TEST(LinearSearchBeside, ItsRefutationClosesTheSearch) {
     Incumbent incumbent(instance);
     SearchContext context(instance, incumbent, stop);
     context.options.threads = 2;
-    context.hard_clauses = hopeless;
     const Watchdog watchdog(stop, 60);
-    CoreGuidedSearch search(context, {.at_most_ones = false,
-                                      .break_symmetries = false,
-                                      .solution_improving_turns = false,
-                                      .neighbourhood_turns = false});
+    CoreGuidedSearch search(context,
+                            {.at_most_ones = false,
+                             .break_symmetries = false,
+                             .solution_improving_turns = false,
+                             .neighbourhood_turns = false},
+                            hopeless);
     ASSERT_EQ(search.run(), EngineResult::optimum_proved) << context.failure;
     EXPECT_TRUE(incumbent.cost() == 1);  // one pigeon left out
     EXPECT_TRUE(context.bounds.lower() == 1);

@@ -17,13 +17,14 @@
 
 namespace molvane {
 
-CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options)
+CoreGuidedSearch::CoreGuidedSearch(SearchContext& context, const CoreGuidedOptions& options,
+                                   std::shared_ptr<SatOracle> hard_clauses)
     : context_(context),
       options_(options),
       instance_(context.instance),
-      hard_clauses_loaded_(context.hard_clauses != nullptr),
+      hard_clauses_loaded_(hard_clauses != nullptr),
       oracle_owner_(hard_clauses_loaded_
-                        ? std::move(context.hard_clauses)
+                        ? std::move(hard_clauses)
                         : std::make_shared<SatOracle>(context.stop_requested, instance_.num_vars)),
       oracle_(*oracle_owner_),
       checks_(oracle_.work_done()) {  // the hard-part check's work earns no checks

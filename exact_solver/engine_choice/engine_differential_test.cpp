@@ -25,6 +25,9 @@ struct EngineCase {
   EngineResult (*solve)(SearchContext&);
   // Engines made for one shape of instance are run only on that shape (null: on every instance).
   bool (*applies)(const maxsat::Instance&) = nullptr;
+  // Run as the program runs it: the free bounds and models first (with the instance lent to the greedy
+  // start), then the split into components, then the engine on what is left.
+  bool settled_first = false;
 };
 
 bool independent_set_problem(const maxsat::Instance& instance) {
@@ -95,10 +98,7 @@ const EngineCase kEngines[] = {
     {"enumeration", solve_by_enumeration},
     {"clique", solve_clique, independent_set_problem},
     {"auto", solve_with_best_engine},
-    // As the program runs it: the free bounds and models first, then the split into components, then the
-    // automatic choice on what is left.
-    {"settled_first",
-     [](SearchContext& context) { return settle_and_search(context, solve_with_best_engine); }},
+    {"settled_first", solve_with_best_engine, nullptr, true},
 };
 
 maxsat::Instance random(std::uint64_t seed, bool weighted, bool with_hard, bool huge_weights = false) {
@@ -215,12 +215,13 @@ TEST_P(EngineDifferentialTest, FindsTheBruteForceOptimum) {
     ++solved;
     for (std::size_t hint = 0; hint < c.hints.size(); ++hint) {
       SCOPED_TRACE(c.name + ", hint " + std::to_string(hint));
-      maxsat::Instance instance = c.instance;  // lent to the greedy start, as the program lends its own
+      maxsat::Instance instance = c.instance;  // a copy the settled_first case lends
       Incumbent incumbent(instance);
       if (c.hints[hint]) incumbent.offer(*c.hints[hint]);
       SearchContext context(instance, incumbent, never_stop);
-      context.lendable = &instance;
-      const EngineResult result = GetParam().solve(context);
+      const EngineResult result = GetParam().settled_first
+                                      ? settle_and_search(context, &instance, GetParam().solve)
+                                      : GetParam().solve(context);
       EXPECT_TRUE(context.bounds.lower() <= c.instance.total_soft_weight());
       if (!c.best) {
         EXPECT_EQ(result, EngineResult::hard_unsatisfiable);

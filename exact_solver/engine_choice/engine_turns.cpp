@@ -135,10 +135,6 @@ Turns::Turns(SearchContext& whole, const TurnSchedule& schedule)
       alarm_(whole.stop_requested, core_guided_stop_, parked_stop_) {
   for (SearchContext* engine : {&core_guided_context_, &parked_context_}) engine->options = whole.options;
   parked_context_.turns = &gate_;
-  if (whole.hard_clauses) {
-    whole.hard_clauses->stop_on(core_guided_stop_);
-    core_guided_context_.hard_clauses = std::move(whole.hard_clauses);
-  }
 }
 
 EngineResult Turns::run() {
@@ -147,7 +143,9 @@ EngineResult Turns::run() {
   // the helper anew.
   CoreGuidedOptions options = whole_.options.core_guided;
   options.linear_search_beside = false;
-  core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, options);
+  std::shared_ptr<SatOracle> hard_clauses = std::move(whole_.hard_clauses);
+  if (hard_clauses) hard_clauses->stop_on(core_guided_stop_);  // ended by the turns, like the rest
+  core_guided_ = std::make_shared<CoreGuidedSearch>(core_guided_context_, options, std::move(hard_clauses));
   whole_.hand_over(core_guided_);
   if (whole_.stopping()) return EngineResult::interrupted;
   start_parked_engine();

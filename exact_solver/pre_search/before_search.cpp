@@ -41,24 +41,25 @@ bool incumbent_meets_lower_bound(const SearchContext& context) {
 
 }  // namespace
 
-std::optional<EngineResult> settle_before_search(SearchContext& context) {
+std::optional<EngineResult> settle_before_search(SearchContext& context, Instance* lendable) {
   std::optional<maxsat::Assignment> greedy;
-  if (const std::optional<EngineResult> settled = settle_with_free_models(context, greedy)) return settled;
+  if (const std::optional<EngineResult> settled = settle_with_free_models(context, lendable, greedy))
+    return settled;
   return check_hard_clauses(context, greedy);
 }
 
-std::optional<EngineResult> settle_with_free_models(SearchContext& context,
+std::optional<EngineResult> settle_with_free_models(SearchContext& context, Instance* lendable,
                                                     std::optional<maxsat::Assignment>& greedy) {
-  assert(context.lendable == nullptr || context.lendable == &context.instance);
+  assert(lendable == nullptr || lendable == &context.instance);
   const Instance& instance = context.instance;
   const std::function<bool()> stopping = [&] { return context.stopping(); };
   maxsat::enter_phase("computing the free lower bound");
   const std::optional<Cost> unit_bound = maxsat::unit_clause_lower_bound(instance, stopping);
   if (!unit_bound) return EngineResult::interrupted;
   context.bounds.raise_lower_bound(*unit_bound);
-  if (!context.incumbent.has_model() && context.lendable != nullptr) {
+  if (!context.incumbent.has_model() && lendable != nullptr) {
     std::shared_ptr<void> left_after_stop;
-    greedy = greedy::values_from_borrowed_clauses(*context.lendable, stopping, left_after_stop);
+    greedy = greedy::values_from_borrowed_clauses(*lendable, stopping, left_after_stop);
     context.hand_over(std::move(left_after_stop));
     if (context.stopping()) return EngineResult::interrupted;
     maxsat::enter_phase("checking the greedy start");

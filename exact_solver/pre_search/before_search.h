@@ -15,13 +15,15 @@ namespace molvane {
 
 // Returns how the run ended when nothing is left to search for; nothing when an engine must go on. After
 // a check of the hard clauses, leaves the SAT solver holding them in `context.hard_clauses` for the
-// core-guided engine. The greedy pass runs only when the context lends its instance (`lendable`).
-std::optional<EngineResult> settle_before_search(SearchContext& context);
+// core-guided engine. `lendable`, when not null, is the context's instance itself, whose owner lets the
+// greedy pass borrow its clause arrays for a while (they are whole again before anything else reads them);
+// without it no greedy start is made.
+std::optional<EngineResult> settle_before_search(SearchContext& context, Instance* lendable);
 
 // The same in two steps, for a caller that acts between them. First the free lower bound and the models
 // that come for free: the run file's, else the greedy pass's, whose values are left in `greedy` (also
 // when they falsify hard clauses).
-std::optional<EngineResult> settle_with_free_models(SearchContext& context,
+std::optional<EngineResult> settle_with_free_models(SearchContext& context, Instance* lendable,
                                                     std::optional<maxsat::Assignment>& greedy);
 // Then, when no model of the hard clauses is known, their check (starting from the greedy values).
 std::optional<EngineResult> check_hard_clauses(SearchContext& context,

@@ -42,14 +42,29 @@ TEST(BeforeSearch, SettlesWhatNeedsNoSearch) {
     maxsat::Instance instance = maxsat::parse_instance(c.instance, "case");
     Incumbent incumbent(instance);
     SearchContext context{instance, incumbent, never_stop};
-    context.lendable = &instance;
-    EXPECT_EQ(settle_before_search(context), c.settled);
+    EXPECT_EQ(settle_before_search(context, &instance), c.settled);
     EXPECT_EQ(context.bounds.lower(), c.lower_bound);
     EXPECT_EQ(incumbent.has_model(), c.incumbent_cost.has_value());
     EXPECT_EQ(context.hard_clauses != nullptr, c.hard_clauses_checked);
     if (incumbent.has_model() && c.incumbent_cost) {
       EXPECT_EQ(incumbent.cost(), *c.incumbent_cost);
     }
+  }
+}
+
+// Where the instance is not lent, no greedy start is made: the hard clauses' check gives the first model
+// (and leaves its SAT solver) even where the greedy pass would have made one that needs no check.
+TEST(BeforeSearch, NoGreedyStartWithoutTheInstanceLent) {
+  const char* const text = "1 1 0\n1 2 0\n1 3 0\nh -1 -2 0\nh -1 -3 0\nh -2 -3 0\n";
+  const std::atomic<bool> never_stop{false};
+  for (const bool lent : {true, false}) {
+    SCOPED_TRACE(lent ? "lent" : "not lent");
+    maxsat::Instance instance = maxsat::parse_instance(text, "case");
+    Incumbent incumbent(instance);
+    SearchContext context{instance, incumbent, never_stop};
+    EXPECT_EQ(settle_before_search(context, lent ? &instance : nullptr), std::nullopt);
+    EXPECT_TRUE(incumbent.has_model());
+    EXPECT_EQ(context.hard_clauses != nullptr, !lent);
   }
 }
 
@@ -60,7 +75,7 @@ TEST(BeforeSearch, RunFileModelMeetingTheUnitClauseBound) {
   Incumbent incumbent(instance);
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 0, 0, 1}));
   SearchContext context{instance, incumbent, never_stop};
-  EXPECT_EQ(settle_before_search(context), EngineResult::optimum_proved);
+  EXPECT_EQ(settle_before_search(context, nullptr), EngineResult::optimum_proved);
   EXPECT_EQ(context.bounds.lower(), 3u);
 }
 
@@ -71,7 +86,7 @@ TEST(BeforeSearch, RunFileModelNeedsNoCheck) {
   Incumbent incumbent(instance);
   ASSERT_TRUE(incumbent.offer(maxsat::Assignment{0, 1, 0}));
   SearchContext context{instance, incumbent, never_stop};
-  EXPECT_EQ(settle_before_search(context), std::nullopt);
+  EXPECT_EQ(settle_before_search(context, nullptr), std::nullopt);
   EXPECT_EQ(context.hard_clauses, nullptr);
   EXPECT_EQ(incumbent.cost(), 1u);
 }
@@ -81,7 +96,7 @@ TEST(BeforeSearch, StopRequestedBeforeAnyModel) {
   const std::atomic<bool> stop{true};
   Incumbent incumbent(instance);
   SearchContext context{instance, incumbent, stop};
-  EXPECT_EQ(settle_before_search(context), EngineResult::interrupted);
+  EXPECT_EQ(settle_before_search(context, nullptr), EngineResult::interrupted);
   EXPECT_FALSE(incumbent.has_model());
 }
 

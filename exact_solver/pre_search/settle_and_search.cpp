@@ -54,8 +54,7 @@ EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine&
   if (whole.incumbent.has_model() && whole.incumbent.model() != parts.whole_model)
     state->incumbent.offer(parts.rest_values_of(whole.incumbent.model()));
 
-  rest.lendable = &state->split.rest;
-  const std::optional<EngineResult> settled = settle_before_search(rest);
+  const std::optional<EngineResult> settled = settle_before_search(rest, &state->split.rest);
   maxsat::enter_phase("search");
   const EngineResult result = settled ? *settled : engine(rest);
   assert(whole.bounds.lower() >= parts.settled_cost + rest.bounds.lower());
@@ -66,9 +65,10 @@ EngineResult search_rest(SearchContext& whole, SettledSplit split, const Engine&
 
 }  // namespace
 
-EngineResult settle_and_search(SearchContext& context, const Engine& engine) {
+EngineResult settle_and_search(SearchContext& context, Instance* lendable, const Engine& engine) {
   std::optional<maxsat::Assignment> greedy;
-  if (const std::optional<EngineResult> settled = settle_with_free_models(context, greedy)) return *settled;
+  if (const std::optional<EngineResult> settled = settle_with_free_models(context, lendable, greedy))
+    return *settled;
   return search_after_free_models(context, greedy, engine);
 }
 

@@ -15,7 +15,8 @@ namespace molvane {
 using Engine = std::function<EngineResult(SearchContext&)>;
 
 // Returns how the run ended; the context's incumbent and lower bound are the whole instance's throughout.
-EngineResult settle_and_search(SearchContext& context, const Engine& engine);
+// `lendable`: the context's instance, when the greedy start may borrow it (settle_before_search).
+EngineResult settle_and_search(SearchContext& context, Instance* lendable, const Engine& engine);
 
 // The same after its first step, for a caller that has settled the free models itself
 // (settle_with_free_models, which left `greedy`) and acted in between: the split under the greedy values

@@ -147,9 +147,9 @@ TEST(SettleAndSearch, SettledClausesNeverReachTheEngine) {
   const std::atomic<bool> never_stop{false};
   Incumbent incumbent(instance);
   SearchContext context{instance, incumbent, never_stop};
-  context.lendable = &instance;  // as the program does: the greedy pass's values settle the chain
   std::size_t clauses_seen = 0;
-  const EngineResult result = settle_and_search(context, [&](SearchContext& engine_context) {
+  // The instance lent, as the program does: the greedy pass's values settle the chain.
+  const EngineResult result = settle_and_search(context, &instance, [&](SearchContext& engine_context) {
     clauses_seen = engine_context.instance.num_clauses();
     return solve_core_guided(engine_context);
   });
@@ -232,8 +232,7 @@ TEST(SettleAndSearch, ManyComponentsAgainstBruteForce) {
         Incumbent incumbent(instance);
         if (hints[hint]) incumbent.offer(*hints[hint]);
         SearchContext context{instance, incumbent, never_stop};
-        context.lendable = &instance;
-        const EngineResult result = settle_and_search(context, engine);
+        const EngineResult result = settle_and_search(context, &instance, engine);
         splits += context.statistics.rfind("components: ", 0) == 0;
         if (!best) {
           EXPECT_EQ(result, EngineResult::hard_unsatisfiable);

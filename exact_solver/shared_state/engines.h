@@ -1,8 +1,9 @@
 // The search engines of the exact solver. Each works on a SearchContext: it offers every model it finds to
 // the incumbent, raises the proven lower bound (both in context.bounds, which every engine working on the
-// instance shares), and returns how it ended. One that takes turns with core-guided search (branch and
-// bound, the clique search, the MIP engine) calls context.wait_for_turn() wherever it looks for a stop
-// request.
+// instance shares), hands over what it built (context.hand_over) and returns how it ended. One that takes
+// turns with core-guided search (branch and bound, the clique search, the MIP engine) calls
+// context.wait_for_turn() wherever it looks for a stop request; core-guided search takes over the SAT
+// solver the hard-clause check left in context.hard_clauses.
 #pragma once
 
 #include "exact_solver/shared_state/search_context.h"

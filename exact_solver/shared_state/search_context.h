@@ -1,5 +1,11 @@
 // What a search engine of the exact solver shares with the program around it: the instance, the bounds
-// (shared_state/bounds.h: the best checked model so far and the proven lower bound), and the request to stop.
+// (shared_state/bounds.h: the best checked model so far and the proven lower bound), the request to stop, the
+// options, and the text of a failure and of the statistics for the answer's `c` lines. Three hand-offs ride
+// along, as they cross the one entry point every engine has (engines.h): the SAT solver the hard-clause
+// check leaves for core-guided search, what engines hand over to outlive the answer, and the gate of an
+// engine parked between turns. What one step alone takes is its parameter instead (the instance the greedy
+// start may borrow: pre_search/before_search.h; the hard clauses' solver, once out of the context: the
+// core-guided search's constructor).
 //
 // Engines never print anything themselves; they offer models to the incumbent (which checks them) and raise
 // the lower bound. The program alone decides what to print, and claims an optimum only when the lower bound
@@ -59,8 +65,11 @@ struct SearchContext {
   EngineOptions options;
   std::string failure;     // set with gave_up when an internal check failed: what went wrong, for a `c` line
   std::string statistics;  // what the engine's techniques did, for a `c` line after the answer's bounds
-  // The SAT solver holding the hard clauses, left by the check that runs before any engine (the
-  // core-guided engine takes it over rather than load them again); null when there was none.
+
+  // The hand-offs. The SAT solver holding the hard clauses, left by the check that runs before any engine
+  // (pre_search/before_search.h); solve_core_guided, or the turns, move it into the core-guided search,
+  // which takes it over rather than load them again. Null when there was none or it was taken; another
+  // engine leaves it here.
   std::shared_ptr<SatOracle> hard_clauses;
   // What an engine built (the SAT solver with millions of clauses, its maps), handed over instead of freed
   // when it returns: the program writes its answer first and then ends without freeing it, which on large
@@ -69,12 +78,10 @@ struct SearchContext {
   // Adds `state` to engine_state, keeping what is there already (a stop may leave work of several steps);
   // an empty `state` adds nothing.
   void hand_over(std::shared_ptr<void> state);
-  // Set while the engine takes turns with another (turn_gate.h): the engine calls wait_for_turn() where it
-  // looks for a stop request, and is parked there while the turn is the other's.
+  // Set only on the context of the engine parked between turns (engine_choice/engine_turns.h, and the
+  // workers branch and bound gives a copy of it): the engine calls wait_for_turn() where it looks for a stop
+  // request, and is parked there while the turn is the other's.
   TurnGate* turns = nullptr;
-  // The instance itself, when its owner lets the greedy start borrow its clause arrays for a while (they
-  // are whole again before anything else reads them); without it no greedy start is made.
-  Instance* lendable = nullptr;
 
   // Only reads the flag: it never waits.
   bool stopping() const { return stop_requested.load(std::memory_order_relaxed); }
