@@ -58,6 +58,16 @@ std::size_t deferred_batch(std::size_t objective_literals, std::size_t least) {
   return std::max(least, objective_literals / kShare);
 }
 
+// An entry (selector 0, none yet) for the first copy of each clause with copies among `taken`: only these
+// need their selector looked up again. On instances with few copies, an entry for each of the millions of
+// clauses the last round brings in would cost more memory than their clauses in the SAT solver.
+std::unordered_map<std::size_t, int> shared_selectors(const std::vector<DeferredSoftClauses::Held>& taken) {
+  std::unordered_map<std::size_t, int> shared;
+  for (const DeferredSoftClauses::Held& held : taken)
+    if (held.first_copy != held.clause) shared.emplace(held.first_copy, 0);
+  return shared;
+}
+
 }  // namespace
 
 // The waiting soft clauses that the SAT solver's last model falsifies join the objective (and the focus, as
@@ -84,7 +94,7 @@ Cost CoreGuidedSearch::load_deferred_falsified() {
       falsified[k] = std::none_of(lits.begin(), lits.end(), is_true) ? 1 : 0;
     }
   }
-  std::unordered_map<std::size_t, int> selector_of;  // by first copy
+  std::unordered_map<std::size_t, int> selector_of = shared_selectors(taken);  // by first copy
   std::vector<int> with_selector;
   Cost heaviest = 0;
   const std::size_t batch =
@@ -95,12 +105,14 @@ Cost CoreGuidedSearch::load_deferred_falsified() {
       break;
     }
     const std::span<const int> lits = instance_.clause(taken[k].clause);
-    int& selector = selector_of[taken[k].first_copy];
+    const auto shared = selector_of.find(taken[k].first_copy);
+    int selector = shared == selector_of.end() ? 0 : shared->second;
     if (selector == 0) {
       selector = oracle_.new_var();
       with_selector.assign(lits.begin(), lits.end());
       with_selector.push_back(-selector);
       oracle_.add_clause(with_selector);
+      if (shared != selector_of.end()) shared->second = selector;
     }
     add_objective_term(selector, instance_.weights[taken[k].clause]);
     ++statistics_.deferred_loaded;
