@@ -84,7 +84,13 @@ std::optional<EngineResult> CoreGuidedSearch::between_solves() {
 CoreGuidedSearch::CoreSolve CoreGuidedSearch::core_solve(std::span<const int> assumed) {
   const auto start = std::chrono::steady_clock::now();
   const std::int64_t work_before = oracle_.work_done();
-  const SatResult result = oracle_.solve(assumed, conflict_budget_);
+  std::vector<int> guarded;
+  if (const int guard = deferred_soft_.guard(); guard != 0) {
+    guarded.reserve(assumed.size() + 1);
+    guarded.assign(assumed.begin(), assumed.end());
+    guarded.push_back(guard);
+  }
+  const SatResult result = oracle_.solve(guarded.empty() ? assumed : guarded, conflict_budget_);
   const std::int64_t work = oracle_.work_done() - work_before;
   statistics_.core_search_seconds += seconds_since(start);
   statistics_.core_search_work += work;
@@ -92,6 +98,7 @@ CoreGuidedSearch::CoreSolve CoreGuidedSearch::core_solve(std::span<const int> as
 }
 
 std::optional<EngineResult> CoreGuidedSearch::take_core(std::span<const int> assumed) {
+  if (drop_deferred_guard()) return std::nullopt;
   std::vector<int> core = oracle_.core(assumed);
   if (core.empty()) return finish_without_core();
   assert(valid_core(core, assumed));

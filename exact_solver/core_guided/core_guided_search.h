@@ -113,6 +113,10 @@ class CoreGuidedSearch {
   void add_soft_clauses();
   bool add_objective_term(int lit, Cost weight);  // true when `lit` is new
   Cost load_deferred_falsified();                 // deferred_soft_clauses.cpp
+  Cost load_deferred(std::vector<DeferredSoftClauses::Held>& taken,
+                     const std::vector<std::uint8_t>& falsified, std::size_t batch);
+  void guard_deferred();
+  bool drop_deferred_guard();
   void note_unit_weight();
 
   // Symmetry breaking (symmetry_breaking.cpp): the search for the formula's symmetries starts before the

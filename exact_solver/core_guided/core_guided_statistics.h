@@ -43,7 +43,8 @@ struct CoreGuidedStatistics {
   // Soft clauses kept out of the SAT solver at the start (deferred_soft_clauses.h), and those loaded since.
   std::uint64_t deferred_soft_clauses = 0;
   std::uint64_t deferred_loaded = 0;
-  std::uint64_t deferred_rounds = 0;  // models that brought some in
+  std::uint64_t deferred_rounds = 0;   // models that brought some in
+  std::uint64_t deferred_guarded = 0;  // those that went in behind the one guard literal at last
 
   // One line of `name value` pairs, for the program's `c` statistics line.
   std::string text() const;

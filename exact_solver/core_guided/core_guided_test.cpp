@@ -175,11 +175,17 @@ const TechniqueCase kTechniques[] = {
      some_worse_model},
     {"deferred_soft_clauses_weighted", weighted, kDeferringAll, &CoreGuidedStatistics::deferred_loaded,
      some_worse_model},
-    // All that still wait come in with the solver's first model, falsified or not.
-    {"deferred_soft_clauses_all_at_once",
+    // With the solver's first model, all that still wait go in behind one guard; the cores that need it
+    // bring them in one by one.
+    {"deferred_soft_clauses_guarded",
      weighted,
      {.defer_soft_clauses_from = 0, .least_deferred_batch = 1, .most_deferred_rounds = 1},
-     &CoreGuidedStatistics::deferred_loaded,
+     &CoreGuidedStatistics::deferred_guarded,
+     some_worse_model},
+    {"deferred_soft_clauses_guarded_unweighted",
+     max_3_sat,
+     {.defer_soft_clauses_from = 0, .least_deferred_batch = 1, .most_deferred_rounds = 1},
+     &CoreGuidedStatistics::deferred_guarded,
      some_worse_model},
     {"deferred_soft_clauses_focused",
      max_3_sat,

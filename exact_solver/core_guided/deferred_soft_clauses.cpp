@@ -58,13 +58,24 @@ std::size_t deferred_batch(std::size_t objective_literals, std::size_t least) {
   return std::max(least, objective_literals / kShare);
 }
 
+// An entry (selector 0, none yet) for the first copy of each clause with copies among `taken`: only these
+// need their selector looked up again. On instances with few copies, an entry for each of the millions of
+// clauses the last round brings in would cost more memory than their clauses in the SAT solver.
+std::unordered_map<std::size_t, int> shared_selectors(const std::vector<DeferredSoftClauses::Held>& taken) {
+  std::unordered_map<std::size_t, int> shared;
+  for (const DeferredSoftClauses::Held& held : taken)
+    if (held.first_copy != held.clause) shared.emplace(held.first_copy, 0);
+  return shared;
+}
+
 }  // namespace
 
 // The waiting soft clauses that the SAT solver's last model falsifies join the objective (and the focus, as
-// every objective literal a model falsifies does), a batch of them at a time; after the models allowed one
-// after the other without a core between them, all that still wait, falsified or not. Returns the heaviest
-// falsified one's weight, 0 for none. The rest wait on, also those a stop request leaves, so that a search
-// run again later still sees them; the model ends no level while it falsifies any.
+// every objective literal a model falsifies does), a batch of them at a time. After the models allowed one
+// after the other without a core between them, all that it falsifies come in, and the rest go in behind
+// the guard. Returns the heaviest falsified one's weight, 0 for none. The rest wait on, also those a stop
+// request leaves, so that a search run again later still sees them; the model ends no level while it
+// falsifies any.
 Cost CoreGuidedSearch::load_deferred_falsified() {
   if (deferred_soft_.empty()) return 0;
   const auto is_true = [this](int lit) { return oracle_.value(lit); };
@@ -72,35 +83,38 @@ Cost CoreGuidedSearch::load_deferred_falsified() {
   if (taken.empty()) return 0;
   ++statistics_.deferred_rounds;
   const bool last_round = deferred_soft_.count_round(statistics_.cores) >= options_.most_deferred_rounds;
-  if (last_round) {
-    std::vector<DeferredSoftClauses::Held> rest = deferred_soft_.take_all();
-    taken.insert(taken.end(), rest.begin(), rest.end());
-  }
-  // Read before the first clause goes in, which ends the model.
-  std::vector<std::uint8_t> falsified(taken.size(), 1);
-  if (last_round) {
-    for (std::size_t k = 0; k < taken.size(); ++k) {
-      const std::span<const int> lits = instance_.clause(taken[k].clause);
-      falsified[k] = std::none_of(lits.begin(), lits.end(), is_true) ? 1 : 0;
-    }
-  }
-  std::unordered_map<std::size_t, int> selector_of;  // by first copy
-  std::vector<int> with_selector;
-  Cost heaviest = 0;
+  const std::vector<std::uint8_t> falsified(taken.size(), 1);
   const std::size_t batch =
       last_round ? taken.size() : deferred_batch(objective_.literals.size(), options_.least_deferred_batch);
+  const Cost heaviest = load_deferred(taken, falsified, batch);
+  if (last_round && deferred_soft_.guard() == 0 && !context_.stopping()) guard_deferred();
+  // The next model is sought from the incumbent, which satisfies what still waits, rather than from the
+  // solver's own last phases, which falsified what just came in: fewer of the rest come in with it.
+  if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
+  return heaviest;
+}
+
+// `taken` into the solver, up to `batch` of them (the rest wait on), each with its selector in the
+// objective; those `falsified` marks join the focus. Returns the heaviest of those one's weight.
+Cost CoreGuidedSearch::load_deferred(std::vector<DeferredSoftClauses::Held>& taken,
+                                     const std::vector<std::uint8_t>& falsified, std::size_t batch) {
+  std::unordered_map<std::size_t, int> selector_of = shared_selectors(taken);  // by first copy
+  std::vector<int> with_selector;
+  Cost heaviest = 0;
   for (std::size_t k = 0; k < taken.size(); ++k) {
     if (stopping_at(k) || k == batch) {
       for (; k < taken.size(); ++k) deferred_soft_.hold(taken[k]);
       break;
     }
     const std::span<const int> lits = instance_.clause(taken[k].clause);
-    int& selector = selector_of[taken[k].first_copy];
+    const auto shared = selector_of.find(taken[k].first_copy);
+    int selector = shared == selector_of.end() ? 0 : shared->second;
     if (selector == 0) {
       selector = oracle_.new_var();
       with_selector.assign(lits.begin(), lits.end());
       with_selector.push_back(-selector);
       oracle_.add_clause(with_selector);
+      if (shared != selector_of.end()) shared->second = selector;
     }
     add_objective_term(selector, instance_.weights[taken[k].clause]);
     ++statistics_.deferred_loaded;
@@ -108,10 +122,40 @@ Cost CoreGuidedSearch::load_deferred_falsified() {
     assumptions_.add_to_focus(selector);
     heaviest = std::max(heaviest, objective_.weights.at(selector));
   }
-  // The next model is sought from the incumbent, which satisfies what still waits, rather than from the
-  // solver's own last phases, which falsified what just came in: fewer of the rest come in with it.
-  if (context_.incumbent.has_model()) oracle_.prefer(context_.incumbent.model());
   return heaviest;
+}
+
+// The clauses that still wait, each behind the one guard literal rather than a selector of its own: a
+// clause in the solver, but no variable and no objective literal (on millions of clauses, most of the
+// memory). Assumed in every solve, the guard makes every model satisfy them all, so that no more come in.
+// Left unfinished by a stop request, the guard is never assumed and its clauses never bind.
+void CoreGuidedSearch::guard_deferred() {
+  const int guard = oracle_.new_var();
+  std::vector<int> guarded;
+  const std::vector<DeferredSoftClauses::Held>& held = deferred_soft_.held();
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (stopping_at(k)) return;
+    if (held[k].first_copy != held[k].clause) continue;  // the same literals as its first copy
+    const std::span<const int> lits = instance_.clause(held[k].clause);
+    guarded.assign(lits.begin(), lits.end());
+    guarded.push_back(-guard);
+    oracle_.add_clause(guarded);
+  }
+  deferred_soft_.guard_with(guard);
+  statistics_.deferred_guarded = held.size();
+}
+
+// A core that needs the guard says nothing of the instance's soft clauses: the guarded clauses are retired
+// (the guard made false for good) and come in one by one, as objective literals. False when the last
+// solve's refutation did not need the guard.
+bool CoreGuidedSearch::drop_deferred_guard() {
+  int guard = deferred_soft_.guard();
+  if (guard == 0 || oracle_.core(std::span<const int>(&guard, 1)).empty()) return false;
+  deferred_soft_.guard_with(0);
+  oracle_.add_clause(std::vector<int>{-guard});
+  std::vector<DeferredSoftClauses::Held> taken = deferred_soft_.take_all();
+  load_deferred(taken, std::vector<std::uint8_t>(taken.size(), 0), taken.size());
+  return true;
 }
 
 }  // namespace molvane

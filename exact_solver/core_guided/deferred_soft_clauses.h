@@ -35,6 +35,13 @@ class DeferredSoftClauses {
   std::vector<Held> take_falsified(const maxsat::Instance& instance, const std::function<bool(int)>& is_true);
   std::vector<Held> take_all() { return std::exchange(held_, {}); }
 
+  const std::vector<Held>& held() const { return held_; }
+
+  // After the rounds allowed, the clauses that still wait are in the solver behind this literal, which
+  // every solve of the search assumes; 0 while there is none.
+  int guard() const { return guard_; }
+  void guard_with(int guard) { guard_ = guard; }
+
   // Counts a model that brought some in; `cores`: the cores found so far. Returns how many such models
   // came one after the other with no core between them, this one included.
   std::uint64_t count_round(std::uint64_t cores) {
@@ -45,6 +52,7 @@ class DeferredSoftClauses {
 
  private:
   std::vector<Held> held_;
+  int guard_ = 0;
   std::uint64_t rounds_in_a_row_ = 0;
   std::uint64_t cores_at_last_round_ = 0;
 };

@@ -39,6 +39,7 @@ std::string CoreGuidedStatistics::text() const {
   count("deferred_soft_clauses", deferred_soft_clauses);
   count("deferred_loaded", deferred_loaded);
   count("deferred_rounds", deferred_rounds);
+  count("deferred_guarded", deferred_guarded);
   count("beside_solves", beside_solves);
   count("beside_published", beside_models_published);
   count("beside_taken", beside_models_taken);
