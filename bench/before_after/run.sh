@@ -13,6 +13,7 @@
 #   --skip PART            leave out bundled, apps, apps2, easy or memory (repeatable)
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 LIMIT=30
 OUT=$REPO/bench/results/before_after
 SKIP=" "
@@ -65,9 +66,7 @@ fi
 
 if wanted memory; then
   part "planted-cores (2 M variables, 6 M hard and 3 M soft clauses, 100 conflicts): peak memory"
-  BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-  cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-  cmake --build "$BUILD" -j2 --target generate_planted measure > /dev/null
+  bench_build generate_planted measure
   INSTANCE=$OUT/planted-cores.wcnf
   [[ -s $INSTANCE ]] || "$BUILD/bench-bin/generate_planted" 2000000 6000000 3000000 --conflicts 100 > "$INSTANCE"
   printf '%-8s %-18s %8s %8s %8s %6s %s\n' build program "CPU s" "wall s" "peak MB" load answer

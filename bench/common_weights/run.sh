@@ -11,6 +11,7 @@
 #   --dir DIR        where the instances are generated and kept (default: a temporary folder, removed)
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 LIMIT=10
 SEEDS=10
 DIR=
@@ -23,15 +24,9 @@ while [[ $# -gt 0 && $1 == --* ]]; do
   esac
 done
 [[ $# -eq 2 ]] || { sed -n 8,11p "$0" >&2; exit 2; }
-if [[ -z $DIR ]]; then
-  DIR=$(mktemp -d /tmp/common_weights_bench.XXXXXX)
-  trap 'rm -rf "$DIR"' EXIT
-fi
-mkdir -p "$DIR"
+generated_folder common_weights_bench
 
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_common_weights > /dev/null
+bench_build generate_common_weights
 GENERATE=$BUILD/bench-bin/generate_common_weights
 
 instances=()
@@ -43,4 +38,4 @@ for min_width in 1 2; do
   done
 done
 echo "MOLVANE_THREADS=${MOLVANE_THREADS:-(unset)}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-exec "$REPO/bench/core_guided/run.sh" --limit "$LIMIT" "$1" "$2" "${instances[@]}"
+"$REPO/bench/core_guided/run.sh" --limit "$LIMIT" "$1" "$2" "${instances[@]}"

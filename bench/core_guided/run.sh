@@ -11,6 +11,7 @@
 # measuring wrapper are built into $BENCH_BUILD_DIR (default build-bench/).
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 LIMIT=120
 GENERATED=
 while [[ $# -gt 0 && $1 == --* ]]; do
@@ -25,9 +26,7 @@ OLD=$(realpath "$1")
 NEW=$(realpath "$2")
 shift 2
 
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_structured measure > /dev/null
+bench_build generate_structured measure
 MEASURE=$BUILD/bench-bin/measure
 
 instances=("$@")

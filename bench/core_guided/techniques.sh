@@ -17,6 +17,7 @@
 # instances that are not plain CNF; known optima are read from their MANIFEST.tsv files.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 SHARED=${SHARED_BENCH:-$(realpath "$REPO/../shared/bench" 2> /dev/null || echo /work/shared/bench)}
 LIMIT=60
 ENGINE=auto
@@ -46,9 +47,7 @@ for variant in "${variants[@]}"; do
   fi
 done
 
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_structured measure > /dev/null
+bench_build generate_structured measure
 MEASURE=$BUILD/bench-bin/measure
 
 declare -A optimum

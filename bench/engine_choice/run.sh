@@ -10,6 +10,7 @@
 #   --dir DIR        where the instances are generated and kept (default: a temporary folder, removed)
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 LIMIT=30
 DIR=
 while [[ $# -gt 0 && $1 == --* ]]; do
@@ -20,15 +21,9 @@ while [[ $# -gt 0 && $1 == --* ]]; do
   esac
 done
 [[ $# -eq 2 ]] || { sed -n 8,10p "$0" >&2; exit 2; }
-if [[ -z $DIR ]]; then
-  DIR=$(mktemp -d /tmp/engine_choice_bench.XXXXXX)
-  trap 'rm -rf "$DIR"' EXIT
-fi
-mkdir -p "$DIR"
+generated_folder engine_choice_bench
 
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_classes > /dev/null
+bench_build generate_classes
 GENERATE=$BUILD/bench-bin/generate_classes
 
 instances=()
@@ -45,4 +40,4 @@ for shape in "100 50 200" "150 50 200" "200 50 200" "300 30 1000" "400 20 1000" 
   [[ -s $file ]] || "$GENERATE" clique "$vertices" "$density" "$weight" 1 > "$file"
   instances+=("$file")
 done
-exec "$REPO/bench/core_guided/run.sh" --limit "$LIMIT" "$1" "$2" "${instances[@]}"
+"$REPO/bench/core_guided/run.sh" --limit "$LIMIT" "$1" "$2" "${instances[@]}"

@@ -7,9 +7,8 @@
 # Built into $BENCH_BUILD_DIR (default build-bench/); instances from $BENCH_INSTANCES.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target molvane library_vs_program > /dev/null
+source "$REPO/bench/bench_build.sh"
+bench_build molvane library_vs_program
 export MOLVANE_THREADS=${MOLVANE_THREADS:-1}
 
 seconds=${1:-60}

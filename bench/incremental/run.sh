@@ -9,9 +9,8 @@
 # The benchmark program is built into $BENCH_BUILD_DIR (default build-bench/).
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target incremental_bench > /dev/null
+source "$REPO/bench/bench_build.sh"
+bench_build incremental_bench
 export MOLVANE_THREADS=${MOLVANE_THREADS:-1}
 
 # The shared benchmark instances beside the checkout, or where $BENCH_INSTANCES says.

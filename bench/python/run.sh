@@ -8,9 +8,8 @@
 # Usage: bench/python/run.sh [SECONDS [INSTANCE...]]
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target molvane > /dev/null
+source "$REPO/bench/bench_build.sh"
+bench_build molvane
 venv=$BUILD/python-venv
 [[ -x $venv/bin/python ]] || /usr/bin/python3 -m venv --system-site-packages "$venv"
 (cd "$REPO" && MOLVANE_PYTHON_BUILD_DIR=$BUILD/python-module CMAKE_BUILD_PARALLEL_LEVEL=2 \

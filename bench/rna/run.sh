@@ -9,6 +9,7 @@
 #   --dir DIR        where the instances are generated and kept (default: a temporary folder, removed)
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 LIMIT=60
 DIR=
 while [[ $# -gt 0 && $1 == --* ]]; do
@@ -19,15 +20,9 @@ while [[ $# -gt 0 && $1 == --* ]]; do
   esac
 done
 [[ $# -eq 2 ]] || { sed -n 7,9p "$0" >&2; exit 2; }
-if [[ -z $DIR ]]; then
-  DIR=$(mktemp -d /tmp/rna_bench.XXXXXX)
-  trap 'rm -rf "$DIR"' EXIT
-fi
-mkdir -p "$DIR"
+generated_folder rna_bench
 
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_rna > /dev/null
+bench_build generate_rna
 GENERATE=$BUILD/bench-bin/generate_rna
 
 instances=()
@@ -44,4 +39,4 @@ for seed in 1 2; do
   instances+=("$file")
 done
 echo "MOLVANE_THREADS=${MOLVANE_THREADS:-(unset)}, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-exec "$REPO/bench/core_guided/run.sh" --limit "$LIMIT" "$1" "$2" "${instances[@]}"
+"$REPO/bench/core_guided/run.sh" --limit "$LIMIT" "$1" "$2" "${instances[@]}"

@@ -29,6 +29,7 @@
 # installed, .gz and .xz copies are measured too (reader and first stage).
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+source "$REPO/bench/bench_build.sh"
 BIN=$REPO/build/bin
 LIMIT=300
 KEEP=
@@ -66,9 +67,7 @@ WORK=${KEEP:-$TMP/instances}
 mkdir -p "$WORK" "$TMP/tools" "$TMP/pipeline"
 cp "$BIN/TRUVIK2014" "$BIN/molvane" "$BIN/truvik_to_molvane" "$TMP/pipeline/"
 
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target generate_planted generate_max_ksat measure read_bench stop_latency > /dev/null
+bench_build generate_planted generate_max_ksat measure read_bench stop_latency
 cp "$BUILD/bench-bin/generate_planted" "$BUILD/bench-bin/generate_max_ksat" "$BUILD/bench-bin/measure" \
   "$BUILD/bench-bin/read_bench" "$BUILD/bench-bin/stop_latency" "$TMP/tools/"
 

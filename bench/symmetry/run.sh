@@ -6,7 +6,6 @@
 # Usage: bench/symmetry/run.sh [LARGEST]
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${BENCH_BUILD_DIR:-$REPO/build-bench}
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRUVIK_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target symmetry_abandon_bench > /dev/null
+source "$REPO/bench/bench_build.sh"
+bench_build symmetry_abandon_bench
 "$BUILD/bench-bin/symmetry_abandon_bench" "$@"
