@@ -119,6 +119,17 @@ double timed(Totals& totals, Step step) {
   return wall;
 }
 
+// Prints one problem's row, the kept solver's answer against the fresh one's; false when they differ.
+bool print_row(int problem, const Answer& kept, const Answer& scratch, double kept_wall, double scratch_wall,
+               const molvane::library::Reuse& reuse) {
+  const bool agree = kept.code == scratch.code && kept.cost == scratch.cost;
+  std::printf("%-8d %-5d %-12s %-14.3f %-14.3f %s%s%s%s\n", problem, static_cast<int>(kept.code),
+              kept.cost.c_str(), kept_wall, scratch_wall, reuse.model ? "model " : "",
+              reuse.lower_bound ? "bound " : "", reuse.searched ? "searched" : "no-search",
+              agree ? "" : "  DIFFERENT ANSWERS");
+  return agree;
+}
+
 // Where a sequence of the last three modes has got to: the hard clauses beyond the instance's, and each
 // soft clause's weight.
 struct SequenceState {
@@ -241,12 +252,7 @@ int run_sequence(const std::string& mode, const maxsat::Instance& instance, cons
       scratch_answer = answer_of(fresh, fresh.solve());
     });
     const molvane::library::Reuse& reuse = kept.last_reuse();
-    const bool agree = kept_answer.code == scratch_answer.code && kept_answer.cost == scratch_answer.cost;
-    mismatches += !agree;
-    std::printf("%-8d %-5d %-12s %-14.3f %-14.3f %s%s%s%s\n", problem, static_cast<int>(kept_answer.code),
-                kept_answer.cost.c_str(), kept_wall, scratch_wall, reuse.model ? "model " : "",
-                reuse.lower_bound ? "bound " : "", reuse.searched ? "searched" : "no-search",
-                agree ? "" : "  DIFFERENT ANSWERS");
+    mismatches += !print_row(problem, kept_answer, scratch_answer, kept_wall, scratch_wall, reuse);
   }
   std::printf("# kept solver:  wall %.3f s, cpu %.3f s (loading included), %d problems\n", kept_totals.wall,
               kept_totals.cpu, problems);
@@ -329,12 +335,7 @@ int main(int argc, char** argv) {
     });
     const molvane::library::Reuse& reuse = kept.last_reuse();
     settled += !reuse.searched && kept_answer.code == SolveCode::optimum;
-    const bool agree = kept_answer.code == scratch_answer.code && kept_answer.cost == scratch_answer.cost;
-    mismatches += !agree;
-    std::printf("%-8d %-5d %-12s %-14.3f %-14.3f %s%s%s%s\n", problem, static_cast<int>(kept_answer.code),
-                kept_answer.cost.c_str(), kept_wall, scratch_wall, reuse.model ? "model " : "",
-                reuse.lower_bound ? "bound " : "", reuse.searched ? "searched" : "no-search",
-                agree ? "" : "  DIFFERENT ANSWERS");
+    mismatches += !print_row(problem, kept_answer, scratch_answer, kept_wall, scratch_wall, reuse);
   }
   std::printf("# kept solver:  wall %.3f s, cpu %.3f s (loading included); %d of %d settled without search\n",
               kept_totals.wall, kept_totals.cpu, settled, count);
