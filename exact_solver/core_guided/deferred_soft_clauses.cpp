@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "exact_solver/core_guided/core_guided_search.h"
